@@ -21,3 +21,9 @@ inline void AppendModuleEvent(const char* variable, DWORD reason) {
   events += reason == DLL_PROCESS_ATTACH ? "attach;" : reason == DLL_PROCESS_DETACH ? "detach;" : "thread;";
   setenv(variable, events.c_str(), 1);
 }
+
+// What the module has reported so far (read by the tests).
+inline std::string ModuleEvents(const char* variable) {
+  const char* events = std::getenv(variable);
+  return events ? events : "";
+}

@@ -16,11 +16,6 @@ const std::string kDir = ZORAL_TEST_MODULE_DIR;
 const std::string kRawModule = kDir + "/RawModule.so";
 const std::string kRawBare = kDir + "/RawBare.so";
 
-std::string Events(const char* variable) {
-  const char* v = std::getenv(variable);
-  return v ? v : "";
-}
-
 class ModuleLoading : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,17 +39,17 @@ std::string ResourceText(HMODULE module, LPCSTR name, LPCSTR type) {
 TEST_F(ModuleLoading, DllMainSeesFirstLoadAndLastFree) {
   HMODULE first = LoadLibraryA(kRawModule.c_str());
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(Events(kRawModuleEvents), "attach;");
+  EXPECT_EQ(ModuleEvents(kRawModuleEvents), "attach;");
   EXPECT_EQ(GetModuleHandleA("RawModule.so"), first);
 
   EXPECT_EQ(LoadLibraryA(kRawModule.c_str()), first);
-  EXPECT_EQ(Events(kRawModuleEvents), "attach;") << "a second load does not attach again";
+  EXPECT_EQ(ModuleEvents(kRawModuleEvents), "attach;") << "a second load does not attach again";
   EXPECT_TRUE(FreeLibrary(first));
-  EXPECT_EQ(Events(kRawModuleEvents), "attach;");
+  EXPECT_EQ(ModuleEvents(kRawModuleEvents), "attach;");
   EXPECT_EQ(GetModuleHandleA("RawModule.so"), first) << "still loaded once";
 
   EXPECT_TRUE(FreeLibrary(first));
-  EXPECT_EQ(Events(kRawModuleEvents), "attach;detach;");
+  EXPECT_EQ(ModuleEvents(kRawModuleEvents), "attach;detach;");
   EXPECT_EQ(GetModuleHandleA("RawModule.so"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
   EXPECT_FALSE(FreeLibrary(first)) << "the handle is gone with the module";
@@ -73,7 +68,7 @@ TEST_F(ModuleLoading, WindowsNamesFindTheSameModule) {
   EXPECT_EQ(LoadLibraryA("RawModule.dll"), module);
   FreeLibrary(module);
   FreeLibrary(module);
-  EXPECT_EQ(Events(kRawModuleEvents), "attach;detach;");
+  EXPECT_EQ(ModuleEvents(kRawModuleEvents), "attach;detach;");
 }
 
 TEST_F(ModuleLoading, ModulesStillLoadedAtExitAreDetached) {
@@ -90,7 +85,7 @@ TEST_F(ModuleLoading, RefusedAttachUnloadsAtOnce) {
   SetLastError(0);
   EXPECT_EQ(LoadLibraryA(kRawModule.c_str()), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
-  EXPECT_EQ(Events(kRawModuleEvents), "attach;detach;");
+  EXPECT_EQ(ModuleEvents(kRawModuleEvents), "attach;detach;");
   EXPECT_EQ(GetModuleHandleA("RawModule.so"), nullptr);
 }
 
@@ -102,7 +97,7 @@ TEST_F(ModuleLoading, MissingOrFaultedLoadsFailWithModNotFound) {
   platform::fault::FailNext("LoadLibraryA", ERROR_ACCESS_DENIED, kRawModule);
   EXPECT_EQ(LoadLibraryA(kRawModule.c_str()), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-  EXPECT_EQ(Events(kRawModuleEvents), "") << "a faulted load runs nothing of the module";
+  EXPECT_EQ(ModuleEvents(kRawModuleEvents), "") << "a faulted load runs nothing of the module";
 }
 
 TEST_F(ModuleLoading, GetProcAddressSeesOnlyTheModulesOwnExports) {
