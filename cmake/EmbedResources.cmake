@@ -13,14 +13,20 @@
 #     10        300 data.bin)                  # the integer type RT_RCDATA
 #
 # The files become a generated C++ source (a platform::ResourceEntry table and its
-# ZORAL_MODULE_RESOURCES registration) added to the target; it is generated again
-# whenever one of the files changes. The data keeps the files' bytes exactly; a NUL
+# ZORAL_MODULE_RESOURCES registration) added to the target, which must link the
+# platform library; it is generated again whenever one of the files changes. Call
+# it once per target, with all of the target's resources. The data keeps the files' bytes exactly; a NUL
 # byte follows each resource in memory (not counted in its size) so that text
 # resources can be read as C strings.
 set(ZORAL_RESOURCE_GENERATOR ${CMAKE_CURRENT_LIST_DIR}/GenerateResources.cmake)
 
 function(zoral_add_resources target)
   cmake_parse_arguments(ARG "" "" "ENTRIES" ${ARGN})
+  get_target_property(already ${target} ZORAL_RESOURCES)
+  if(already)
+    message(FATAL_ERROR "zoral_add_resources(${target}): a target has one resource table; name every entry in one call")
+  endif()
+  set_target_properties(${target} PROPERTIES ZORAL_RESOURCES ON)
   list(LENGTH ARG_ENTRIES count)
   math(EXPR rest "${count} % 3")
   if(count EQUAL 0 OR NOT rest EQUAL 0)
