@@ -1,17 +1,13 @@
 #include "platform/win32/codepage.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <thread>
 #include <vector>
 
+#include "platform/crt/testing/FreshProcess.h"
 #include "platform/win32/error.h"
-
-extern char** environ;
 
 namespace {
 
@@ -238,28 +234,14 @@ TEST(CodePageEnvironment, SetsCodePagesOfAFreshProcess) {
   struct Case {
     const char* acp;
     const char* mbcp;
-    int exitCode;
+    int exitCode;  // 1: the child saw other code pages
   };
   for (auto c : {Case{"932", "936", 0}, Case{"437", "936", 1}, Case{"932", "7", 1}}) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (std::string_view(*e).substr(0, 5) != "ZORAL") env.emplace_back(*e);
-    env.push_back(std::string("ZORAL_ACP=") + c.acp);
-    env.push_back(std::string("ZORAL_MBCP=") + c.mbcp);
-    std::vector<char*> envp;
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string self = "/proc/self/exe";
-    std::string filter = "--gtest_filter=CodePageEnvironment.DISABLED_ReadsVariablesAtFirstUse";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    std::string quiet = "--gtest_brief=1";
-    char* argv[] = {self.data(), filter.data(), disabled.data(), quiet.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.acp << " " << c.mbcp;
+    EXPECT_EQ(platform::testing::RunTestInFreshProcess("CodePageEnvironment.DISABLED_ReadsVariablesAtFirstUse",
+                                                       {std::string("ZORAL_ACP=") + c.acp,
+                                                        std::string("ZORAL_MBCP=") + c.mbcp}),
+              c.exitCode)
+        << c.acp << " " << c.mbcp;
   }
 }
 
