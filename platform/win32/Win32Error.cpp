@@ -9,7 +9,9 @@
 namespace platform::win32 {
 namespace {
 
+// Whether the folder that holds the last part of the path exists.
 bool FolderExists(std::string_view nativePath) {
+  while (nativePath.size() > 1 && nativePath.back() == '/') nativePath.remove_suffix(1);
   auto slash = nativePath.rfind('/');
   if (slash == std::string_view::npos) return true;  // the current folder
   std::string folder(nativePath.substr(0, slash == 0 ? 1 : slash));

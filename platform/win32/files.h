@@ -11,6 +11,7 @@
 // Not provided: overlapped (asynchronous) transfers, opening folders, security
 // attributes (the system passes none; they are not read), short 8.3 names.
 #include "platform/base/hresult.h"
+#include "platform/win32/error.h"
 #include "platform/win32/handles.h"
 
 inline constexpr DWORD GENERIC_READ = 0x80000000;

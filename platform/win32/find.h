@@ -10,6 +10,7 @@
 // end of the results: ERROR_NO_MORE_FILES. There are no short names
 // (cAlternateFileName stays empty).
 #include "platform/base/hresult.h"
+#include "platform/win32/error.h"
 #include "platform/win32/handles.h"
 
 struct WIN32_FIND_DATAA {

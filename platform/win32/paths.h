@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/base/types.h"
+#include "platform/win32/error.h"
 
 inline constexpr int _MAX_PATH = 260;
 inline constexpr int _MAX_DRIVE = 3;
