@@ -62,6 +62,20 @@ int OpenDescriptor(const std::string& native, const OpenRequest& r, int openFlag
   }
 }
 
+// Repeats a read or write until the whole buffer moved or the file ended.
+template <class Byte, class Call>
+std::size_t Repeat(Call call, int fd, std::span<Byte> buffer) {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    ssize_t n = call(fd, buffer.data() + done, buffer.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowErrno();
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
 }  // namespace
 
 OpenFile::Opened OpenFile::Open(const OpenRequest& r) {
@@ -112,27 +126,12 @@ void OpenFile::Require(DWORD accessBit) const {
 
 std::size_t OpenFile::Read(std::span<std::byte> buffer) {
   Require(kReadAccess);
-  std::size_t done = 0;
-  while (done < buffer.size()) {
-    ssize_t n = read(fd_, buffer.data() + done, buffer.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowErrno();
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
+  return Repeat(read, fd_, buffer);
 }
 
 std::size_t OpenFile::Write(std::span<const std::byte> data) {
   Require(kWriteAccess);
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = write(fd_, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowErrno();
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
+  return Repeat(write, fd_, data);
 }
 
 std::int64_t OpenFile::Target(std::int64_t distance, DWORD origin) const {

@@ -26,6 +26,20 @@ struct stat StatOrThrow(const std::string& native) {
   return st;
 }
 
+// ReadFile and WriteFile: the count is 0 unless the transfer succeeds.
+template <class Move>
+BOOL Transfer(std::string_view call, HANDLE handle, LPDWORD count, LPOVERLAPPED overlapped, Move move) {
+  if (count) *count = 0;
+  return Win32Call(FALSE, [&] {
+    auto file = FindHandleOf<OpenFile>(handle);
+    if (overlapped) throw Win32Error(ERROR_INVALID_PARAMETER);
+    ThrowIfInjected(call, file->path());
+    auto moved = move(*file);
+    if (count) *count = static_cast<DWORD>(moved);
+    return TRUE;
+  });
+}
+
 }  // namespace
 
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition,
@@ -41,27 +55,13 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES
 }
 
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
-  if (read) *read = 0;
-  return Win32Call(FALSE, [&] {
-    auto file = FindHandleOf<OpenFile>(handle);
-    if (overlapped) throw Win32Error(ERROR_INVALID_PARAMETER);
-    ThrowIfInjected("ReadFile", file->path());
-    auto n = file->Read({static_cast<std::byte*>(buffer), size});
-    if (read) *read = static_cast<DWORD>(n);
-    return TRUE;
-  });
+  return Transfer("ReadFile", handle, read, overlapped,
+                  [&](OpenFile& file) { return file.Read({static_cast<std::byte*>(buffer), size}); });
 }
 
 BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
-  if (written) *written = 0;
-  return Win32Call(FALSE, [&] {
-    auto file = FindHandleOf<OpenFile>(handle);
-    if (overlapped) throw Win32Error(ERROR_INVALID_PARAMETER);
-    ThrowIfInjected("WriteFile", file->path());
-    auto n = file->Write({static_cast<const std::byte*>(buffer), size});
-    if (written) *written = static_cast<DWORD>(n);
-    return TRUE;
-  });
+  return Transfer("WriteFile", handle, written, overlapped,
+                  [&](OpenFile& file) { return file.Write({static_cast<const std::byte*>(buffer), size}); });
 }
 
 DWORD SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DWORD method) {
