@@ -17,6 +17,7 @@
 
 #include "platform/base/fault.h"
 #include "platform/win32/codepage.h"
+#include "platform/win32/paths.h"
 #include "platform/win32/error.h"
 
 namespace fs = std::filesystem;
@@ -28,10 +29,6 @@ namespace {
 
 using DllMainFn = BOOL (*)(HMODULE, DWORD, void*);
 
-// Module names arrive in the ANSI code page; the file system speaks UTF-8.
-std::string AnsiToUtf8(std::string_view text) { return platform::WideToUtf8(platform::ToWide(text, CP_ACP)); }
-std::string Utf8ToAnsi(std::string_view text) { return platform::ToNarrow(platform::Utf8ToWide(text), CP_ACP); }
-
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
@@ -39,7 +36,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 // File names (UTF-8) compared as Windows compares them: ignoring case in the
 // ANSI code page, letters beyond ASCII included.
 bool SameFileName(std::string_view a, std::string_view b) {
-  std::string lowerA = Utf8ToAnsi(a), lowerB = Utf8ToAnsi(b);
+  std::string lowerA = platform::AnsiPath(a), lowerB = platform::AnsiPath(b);
   CharLowerA(lowerA.data());
   CharLowerA(lowerB.data());
   return lowerA == lowerB;
@@ -49,12 +46,12 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
-// A module name as the file system knows it: '\' separates folders like '/', a
-// ".dll" name is the same module with the shared-library suffix, and a bare
-// file name without an extension gets that suffix, as Windows adds ".dll".
+// A module name as the file system knows it: a Windows path (ANSI text, either
+// separator), where a ".dll" name is the same module with the shared-library
+// suffix and a bare file name without an extension gets that suffix, as Windows
+// adds ".dll".
 std::string NativeModuleName(LPCSTR name) {
-  std::string path = AnsiToUtf8(name);
-  std::replace(path.begin(), path.end(), '\\', '/');
+  std::string path = platform::NativePath(name);
   if (EndsWithNoCase(path, ".dll")) {
     path.replace(path.size() - 4, 4, ".so");
   } else {
@@ -309,7 +306,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
     Fail(ERROR_MOD_NOT_FOUND);
     return 0;
   }
-  std::string text = Utf8ToAnsi(*path);
+  std::string text = platform::AnsiPath(*path);
   if (text.size() < size) {
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return static_cast<DWORD>(text.size());
