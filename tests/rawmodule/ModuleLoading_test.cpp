@@ -60,9 +60,8 @@ TEST_F(ModuleLoading, WindowsNamesFindTheSameModule) {
   std::string windowsPath = kDir + "\\RawModule.DLL";
   HMODULE module = LoadLibraryA(windowsPath.c_str());
   ASSERT_NE(module, nullptr);
-  for (const std::string& name : {std::string("RawModule.so"), std::string("rawmodule.dll"), std::string("RAWMODULE"), kRawModule, windowsPath, "C:" + windowsPath}) {
-    EXPECT_EQ(GetModuleHandleA(name.c_str()), module) << name;
-  }
+  const std::string names[] = {"RawModule.so", "rawmodule.dll", "RAWMODULE", kRawModule, windowsPath, "C:" + windowsPath};
+  for (const std::string& name : names) EXPECT_EQ(GetModuleHandleA(name.c_str()), module) << name;
   // A name with a folder compares the whole path, not only the file name.
   EXPECT_EQ(GetModuleHandleA("/nowhere/RawModule.dll"), nullptr);
   // A bare name finds the module already loaded.
