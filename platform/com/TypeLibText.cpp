@@ -117,7 +117,8 @@ std::string FormatTypeLibText(const TypeLibText& lib) {
   text += "flags = " + std::to_string(lib.flags) + "\n";
   text += "name = " + lib.name + "\n";
   text += "doc = " + lib.doc + "\n";
-  for (const auto& c : lib.coclasses) text += "coclass = " + GuidToString(c.clsid) + ", " + c.name + ", " + c.doc + "\n";
+  for (const auto& c : lib.coclasses)
+    text += "coclass = " + GuidToString(c.clsid) + ", " + c.name + ", " + c.doc + "\n";
   for (const auto& i : lib.interfaces)
     text += "interface = " + GuidToString(i.iid) + ", " + i.name + ", " +
             std::string(kKindNames[static_cast<int>(i.kind)]) + "\n";

@@ -63,7 +63,8 @@ TEST_F(ComServer, UnregisteredClassLoadsNothing) {
 }
 
 TEST_F(ComServer, FreesOnlyModulesThatCanUnload) {
-  testing_support::RegisterInprocServer(CLSID_RawObject, kDir + "\\RawModule.DLL");  // a Windows path finds the module too
+  // A Windows path finds the module too.
+  testing_support::RegisterInprocServer(CLSID_RawObject, kDir + "\\RawModule.DLL");
   IRawObject* object = nullptr;
   ASSERT_EQ(CoCreateInstance(CLSID_RawObject, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&object)), S_OK);
   CoFreeUnusedLibraries();

@@ -60,7 +60,8 @@ TEST_F(ModuleLoading, WindowsNamesFindTheSameModule) {
   std::string windowsPath = kDir + "\\RawModule.DLL";
   HMODULE module = LoadLibraryA(windowsPath.c_str());
   ASSERT_NE(module, nullptr);
-  const std::string names[] = {"RawModule.so", "rawmodule.dll", "RAWMODULE", kRawModule, windowsPath, "C:" + windowsPath};
+  const std::string names[] = {"RawModule.so", "rawmodule.dll", "RAWMODULE",
+                               kRawModule,     windowsPath,     "C:" + windowsPath};
   for (const std::string& name : names) EXPECT_EQ(GetModuleHandleA(name.c_str()), module) << name;
   // A name with a folder compares the whole path, not only the file name.
   EXPECT_EQ(GetModuleHandleA("/nowhere/RawModule.dll"), nullptr);
