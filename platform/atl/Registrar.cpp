@@ -229,17 +229,7 @@ class Parser {
 
 // ---- Running the script.
 
-class OpenedKey {
- public:
-  ~OpenedKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  HKEY* out() { return &key_; }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
+using registry::ScopedKey;
 
 LONG IgnoreMissing(LONG rc) { return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc; }
 
@@ -249,7 +239,7 @@ LONG SetData(HKEY key, const std::u16string& name, const ScriptData& data) {
 
 LONG RegisterKey(HKEY parent, const ScriptKey& key) {
   if (key.flag == KeyFlag::Delete) return IgnoreMissing(RegDeleteTreeW(parent, key.name.c_str()));
-  OpenedKey opened;
+  ScopedKey opened;
   LONG rc = RegCreateKeyExW(parent, key.name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, opened.out(), nullptr);
   if (rc != ERROR_SUCCESS) return rc;
   // ForceRemove empties the key in place rather than deleting and re-creating
@@ -275,7 +265,7 @@ bool HasSubkeys(HKEY key) {
 LONG UnregisterKey(HKEY parent, const ScriptKey& key) {
   if (key.flag == KeyFlag::Delete || key.flag == KeyFlag::ForceRemove)
     return IgnoreMissing(RegDeleteTreeW(parent, key.name.c_str()));
-  OpenedKey opened;
+  ScopedKey opened;
   LONG rc = RegOpenKeyExW(parent, key.name.c_str(), 0, KEY_ALL_ACCESS, opened.out());
   if (rc != ERROR_SUCCESS) return IgnoreMissing(rc);
   for (const auto& value : key.values)

@@ -103,4 +103,22 @@ ZORAL_API void UseFile(const std::string& path);
 // The file in use now.
 ZORAL_API std::string CurrentFile();
 
+// Closes an opened key when it goes out of scope.
+class ScopedKey {
+ public:
+  ScopedKey() = default;
+  ~ScopedKey() {
+    if (key_) RegCloseKey(key_);
+  }
+  ScopedKey(const ScopedKey&) = delete;
+  ScopedKey& operator=(const ScopedKey&) = delete;
+
+  HKEY* out() { return &key_; }
+  HKEY get() const { return key_; }
+  operator HKEY() const { return key_; }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
 }  // namespace platform::registry

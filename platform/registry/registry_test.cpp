@@ -10,21 +10,7 @@
 
 namespace {
 
-// Closes the key when the test is done with it.
-class ScopedKey {
- public:
-  ScopedKey() = default;
-  ~ScopedKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  ScopedKey(const ScopedKey&) = delete;
-  ScopedKey& operator=(const ScopedKey&) = delete;
-  HKEY* out() { return &key_; }
-  operator HKEY() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
+using platform::registry::ScopedKey;
 
 class RegistryTest : public ::testing::Test {
  protected:
