@@ -26,12 +26,12 @@ class Settings : public IDispatchImpl<IAtlTestDual, kDualMembers>, public CComOb
     COM_INTERFACE_ENTRY(IDispatch)
   END_COM_MAP()
 
-  STDMETHOD(put_Count)(LONG value) override { return count = value, S_OK; }
-  STDMETHOD(put_Speed)(float value) override { return speed = value, S_OK; }
-  STDMETHOD(put_Ratio)(double value) override { return ratio = value, S_OK; }
-  STDMETHOD(put_Label)(BSTR value) override { return label = value, S_OK; }
+  STDMETHOD(put_Count)(LONG value) override { count = value; return S_OK; }
+  STDMETHOD(put_Speed)(float value) override { speed = value; return S_OK; }
+  STDMETHOD(put_Ratio)(double value) override { ratio = value; return S_OK; }
+  STDMETHOD(put_Label)(BSTR value) override { label = value; return S_OK; }
   STDMETHOD(get_Label)(BSTR* value) override { return label.CopyTo(value); }
-  STDMETHOD(put_Enabled)(VARIANT_BOOL value) override { return enabled = value, S_OK; }
+  STDMETHOD(put_Enabled)(VARIANT_BOOL value) override { enabled = value; return S_OK; }
 
   LONG count = 0;
   float speed = 0;
