@@ -21,12 +21,7 @@ constexpr ATL::_ATL_CATMAP_ENTRY kCategories[] = {
     {ATL::_ATL_CATMAPENTRY_END, nullptr},
 };
 
-bool KeyExists(const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
+bool KeyExists(const std::string& path) { return testing_support::KeyExists(HKEY_CLASSES_ROOT, path); }
 
 const std::string kClassKey = "CLSID\\" + platform::GuidToString(kClass);
 

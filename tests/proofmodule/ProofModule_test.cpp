@@ -6,6 +6,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "platform/atl/atl.h"
 #include "platform/base/fault.h"
@@ -74,7 +75,8 @@ class ProofModule : public ::testing::Test {
   platform::fault::Scope faults_;
 };
 
-// What registration writes, in file order; %MODULE% stands for the module's path.
+// What registration writes, in file order; %MODULE% stands for the module's path
+// and %MODULEDIR% for its folder.
 constexpr std::string_view kRegisteredKeys = R"([HKEY_LOCAL_MACHINE\SOFTWARE\Classes\ProofModule.ProofWidget.1]
 @="ProofWidget Class"
 
@@ -112,13 +114,32 @@ constexpr std::string_view kRegisteredKeys = R"([HKEY_LOCAL_MACHINE\SOFTWARE\Cla
 
 [HKEY_LOCAL_MACHINE\SOFTWARE\Classes\CLSID\{8265E6EB-92CF-440B-876A-AD81BED4998B}\Implemented Categories\{1F2DAAC3-774C-4B57-BC1E-406D4EF70042}]
 
+[HKEY_LOCAL_MACHINE\SOFTWARE\Classes\TypeLib\{01B82E54-3824-4467-82CD-FEEA25600F77}]
+
+[HKEY_LOCAL_MACHINE\SOFTWARE\Classes\TypeLib\{01B82E54-3824-4467-82CD-FEEA25600F77}\1.0]
+@="ProofModule 1.0 Type Library"
+
+[HKEY_LOCAL_MACHINE\SOFTWARE\Classes\TypeLib\{01B82E54-3824-4467-82CD-FEEA25600F77}\1.0\0]
+
+[HKEY_LOCAL_MACHINE\SOFTWARE\Classes\TypeLib\{01B82E54-3824-4467-82CD-FEEA25600F77}\1.0\0\win32]
+@="%MODULE%"
+
+[HKEY_LOCAL_MACHINE\SOFTWARE\Classes\TypeLib\{01B82E54-3824-4467-82CD-FEEA25600F77}\1.0\FLAGS]
+@="8"
+
+[HKEY_LOCAL_MACHINE\SOFTWARE\Classes\TypeLib\{01B82E54-3824-4467-82CD-FEEA25600F77}\1.0\HELPDIR]
+@="%MODULEDIR%"
+
 )";
 
 std::string WithModulePath(std::string_view text) {
   std::string out(text);
-  const std::string placeholder = "%MODULE%";
-  for (auto at = out.find(placeholder); at != std::string::npos; at = out.find(placeholder, at))
-    out.replace(at, placeholder.size(), kModulePath);
+  const std::string folder = kModulePath.substr(0, kModulePath.rfind('/'));
+  for (const auto& [placeholder, value] : {std::pair{"%MODULE%", kModulePath}, std::pair{"%MODULEDIR%", folder}}) {
+    const std::string_view name(placeholder);
+    for (auto at = out.find(name); at != std::string::npos; at = out.find(name, at + value.size()))
+      out.replace(at, name.size(), value);
+  }
   return out;
 }
 
