@@ -1,6 +1,7 @@
 // Registers the editing services' classes in the process when the platform
 // library loads, so CoCreateInstance finds them before the registry.
 #include "platform/com/builtin.h"
+#include "platform/des/MediaDet.h"
 #include "platform/des/PropertySetter.h"
 #include "platform/des/Timeline.h"
 
@@ -24,6 +25,7 @@ struct Registration {
     using com::RegisterBuiltinClass;
     RegisterBuiltinClass(CLSID_AMTimeline, CreateObject<Timeline>);
     RegisterBuiltinClass(CLSID_PropertySetter, CreateObject<PropertySetter>);
+    RegisterBuiltinClass(CLSID_MediaDet, CreateObject<MediaDet>);
     RegisterBuiltinClass(CLSID_AMTimelineGroup, CreateNodeObject<TIMELINE_MAJOR_TYPE_GROUP>);
     RegisterBuiltinClass(CLSID_AMTimelineComp, CreateNodeObject<TIMELINE_MAJOR_TYPE_COMPOSITE>);
     RegisterBuiltinClass(CLSID_AMTimelineTrack, CreateNodeObject<TIMELINE_MAJOR_TYPE_TRACK>);
