@@ -9,7 +9,10 @@ namespace platform::des {
 HRESULT TimelineNode::Adopt(IAMTimelineObj* obj, TIMELINE_MAJOR_TYPE kind, TimelineNode*& child) {
   if (!obj) return E_POINTER;
   child = From(obj);
-  if (!child || child->kind_ != kind || child->placed_ || child == this) return E_INVALIDARG;
+  if (!child || child->kind_ != kind || child->placed_) return E_INVALIDARG;
+  // A node cannot go below itself.
+  for (const TimelineNode* above = this; above; above = above->parent_)
+    if (above == child) return E_INVALIDARG;
   return S_OK;
 }
 

@@ -200,6 +200,8 @@ TEST_F(TimelineNodes, RefuseWhatTheServicesRefuse) {
   auto group = Node(TIMELINE_MAJOR_TYPE_GROUP);
   auto comp = QueryAs<IAMTimelineComp>(group.get());
   auto track = Node(TIMELINE_MAJOR_TYPE_TRACK);
+  auto outer = Node(TIMELINE_MAJOR_TYPE_COMPOSITE);
+  auto inner = Layer(outer.get(), TIMELINE_MAJOR_TYPE_COMPOSITE);
   auto source = Node(TIMELINE_MAJOR_TYPE_SOURCE);
   auto effect = Node(TIMELINE_MAJOR_TYPE_EFFECT);
   ASSERT_EQ(comp->VTrackInsBefore(track.get(), -1), S_OK);
@@ -215,6 +217,10 @@ TEST_F(TimelineNodes, RefuseWhatTheServicesRefuse) {
        E_INVALIDARG},
       {"a source as a layer", comp->VTrackInsBefore(source.get(), -1), E_INVALIDARG},
       {"a layer inserted twice", comp->VTrackInsBefore(track.get(), -1), E_INVALIDARG},
+      {"a composition below itself", QueryAs<IAMTimelineComp>(inner.get())->VTrackInsBefore(outer.get(), -1),
+       E_INVALIDARG},
+      {"a composition in itself", QueryAs<IAMTimelineComp>(outer.get())->VTrackInsBefore(outer.get(), -1),
+       E_INVALIDARG},
       {"a priority below -1", comp->VTrackInsBefore(Node(TIMELINE_MAJOR_TYPE_TRACK).get(), -2), E_INVALIDARG},
       {"a track as a source", QueryAs<IAMTimelineTrack>(track.get())->SrcAdd(effect.get()), E_INVALIDARG},
       {"a source as an effect",
