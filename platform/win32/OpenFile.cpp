@@ -1,0 +1,182 @@
+#include "platform/win32/OpenFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+#include "platform/win32/FileInfo.h"
+#include "platform/win32/files.h"
+#include "platform/win32/paths.h"
+
+namespace platform::win32 {
+namespace {
+
+// Closes the descriptor unless ownership was taken.
+class FdGuard {
+ public:
+  explicit FdGuard(int fd) : fd_(fd) {}
+  ~FdGuard() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FdGuard(const FdGuard&) = delete;
+  FdGuard& operator=(const FdGuard&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+DWORD AccessBitsOf(const OpenRequest& r) {
+  DWORD bits = 0;
+  if (r.access & GENERIC_READ) bits |= kReadAccess;
+  if (r.access & GENERIC_WRITE) bits |= kWriteAccess;
+  if ((r.access & DELETE) || (r.flags & FILE_FLAG_DELETE_ON_CLOSE)) bits |= kDeleteAccess;
+  return bits;
+}
+
+// Opens the file as the disposition says; `existed` tells whether it was there.
+int OpenDescriptor(const std::string& native, const OpenRequest& r, int openFlags, bool& existed) {
+  const bool mayCreate = r.disposition == CREATE_NEW || r.disposition == CREATE_ALWAYS || r.disposition == OPEN_ALWAYS;
+  const mode_t mode = (r.flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  for (;;) {
+    if (mayCreate) {
+      int fd = open(native.c_str(), openFlags | O_CREAT | O_EXCL, mode);
+      if (fd >= 0) {
+        existed = false;
+        return fd;
+      }
+      if (errno != EEXIST) ThrowErrno(native);
+      if (r.disposition == CREATE_NEW) throw Win32Error(ERROR_FILE_EXISTS);
+    }
+    int fd = open(native.c_str(), openFlags);
+    if (fd >= 0) {
+      existed = true;
+      return fd;
+    }
+    // Deleted between the two attempts: create it after all.
+    if (errno == ENOENT && mayCreate) continue;
+    ThrowErrno(native);
+  }
+}
+
+// Repeats a read or write until the whole buffer moved or the file ended.
+template <class Byte, class Call>
+std::size_t Repeat(Call call, int fd, std::span<Byte> buffer) {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    ssize_t n = call(fd, buffer.data() + done, buffer.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowErrno();
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+}  // namespace
+
+OpenFile::Opened OpenFile::Open(const OpenRequest& r) {
+  if (r.disposition < CREATE_NEW || r.disposition > TRUNCATE_EXISTING) throw Win32Error(ERROR_INVALID_PARAMETER);
+  if (r.flags & FILE_FLAG_OVERLAPPED) throw Win32Error(ERROR_INVALID_PARAMETER);
+  const DWORD access = AccessBitsOf(r);
+  const bool truncates = r.disposition == CREATE_ALWAYS || r.disposition == TRUNCATE_EXISTING;
+  if (r.disposition == TRUNCATE_EXISTING && !(access & kWriteAccess)) throw Win32Error(ERROR_INVALID_PARAMETER);
+  if (r.path.empty()) throw Win32Error(ERROR_PATH_NOT_FOUND);
+
+  const std::string native = NativePath(r.path);
+  int openFlags = O_CLOEXEC | (r.append ? O_APPEND : 0);
+  if (access & kWriteAccess)
+    openFlags |= (access & kReadAccess) ? O_RDWR : O_WRONLY;
+  else
+    openFlags |= O_RDONLY;
+
+  Opened result;
+  FdGuard fd(OpenDescriptor(native, r, openFlags, result.existed));
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0) ThrowErrno(native);
+  if (S_ISDIR(st.st_mode)) throw Win32Error(ERROR_ACCESS_DENIED);
+  // Windows keeps writers off read-only files whatever the caller's rights.
+  if (result.existed && ((access & kWriteAccess) || truncates) && AttributesOf(st.st_mode) == FILE_ATTRIBUTE_READONLY)
+    throw Win32Error(ERROR_ACCESS_DENIED);
+
+  // Sharing is decided before the contents are touched.
+  auto lease = ShareTable::Instance().Open(FileId::Of(st), access, r.share & (kReadAccess | kWriteAccess | kDeleteAccess));
+  if (result.existed && truncates) {
+    int rc = (access & kWriteAccess) ? ftruncate(fd.get(), 0) : truncate(native.c_str(), 0);
+    if (rc != 0) ThrowErrno(native);
+  }
+  if (r.flags & FILE_FLAG_DELETE_ON_CLOSE) ShareTable::Instance().DeleteOnLastClose(lease, native);
+  result.file = std::make_unique<OpenFile>(Key{}, fd.release(), std::string(r.path), access, std::move(lease));
+  return result;
+}
+
+OpenFile::OpenFile(Key, int fd, std::string path, DWORD access, ShareTable::Lease lease)
+    : fd_(fd), path_(std::move(path)), access_(access), lease_(std::move(lease)) {}
+
+// The descriptor closes before the lease leaves the share table, so a file to
+// be deleted on close is no longer held when it goes.
+OpenFile::~OpenFile() { close(fd_); }
+
+void OpenFile::Require(DWORD accessBit) const {
+  if (!(access_ & accessBit)) throw Win32Error(ERROR_ACCESS_DENIED);
+}
+
+std::size_t OpenFile::Read(std::span<std::byte> buffer) {
+  Require(kReadAccess);
+  return Repeat(read, fd_, buffer);
+}
+
+std::size_t OpenFile::Write(std::span<const std::byte> data) {
+  Require(kWriteAccess);
+  return Repeat(write, fd_, data);
+}
+
+std::int64_t OpenFile::Target(std::int64_t distance, DWORD origin) const {
+  std::int64_t base = 0;
+  switch (origin) {
+    case FILE_BEGIN: break;
+    case FILE_CURRENT: base = lseek(fd_, 0, SEEK_CUR); break;
+    case FILE_END: base = static_cast<std::int64_t>(Size()); break;
+    default: throw Win32Error(ERROR_INVALID_PARAMETER);
+  }
+  if (base < 0) ThrowErrno();
+  std::int64_t target;
+  if (__builtin_add_overflow(base, distance, &target)) throw Win32Error(ERROR_INVALID_PARAMETER);
+  if (target < 0) throw Win32Error(ERROR_NEGATIVE_SEEK);
+  return target;
+}
+
+std::int64_t OpenFile::Seek(std::int64_t distance, DWORD origin) {
+  auto target = Target(distance, origin);
+  if (lseek(fd_, target, SEEK_SET) < 0) ThrowErrno();
+  return target;
+}
+
+void OpenFile::SetEnd() {
+  Require(kWriteAccess);
+  off_t end = lseek(fd_, 0, SEEK_CUR);
+  if (end < 0) ThrowErrno();
+  auto size = static_cast<off_t>(Size());
+  if (end > size) {
+    // Reserve the space now, as Windows does, so that a full disk shows here.
+    if (fallocate(fd_, 0, size, end - size) == 0) return;
+    if (errno != EOPNOTSUPP) ThrowErrno();
+  }
+  if (ftruncate(fd_, end) != 0) ThrowErrno();
+}
+
+void OpenFile::Flush() {
+  Require(kWriteAccess);
+  if (fsync(fd_) != 0) ThrowErrno();
+}
+
+std::uint64_t OpenFile::Size() const {
+  struct stat st;
+  if (fstat(fd_, &st) != 0) ThrowErrno();
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+}  // namespace platform::win32
