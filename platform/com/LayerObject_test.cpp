@@ -37,17 +37,25 @@ class Pair : public platform::com::LayerObject<IFirst, ISecond> {
   bool offerSecond_;
 };
 
-using platform::com::ComPtr;
+template <class T>
+using ComPtr = platform::com::ComRef<T>;
+
+template <class Q, class T>
+ComPtr<Q> QueryAs(T* from) {
+  ComPtr<Q> result;
+  from->QueryInterface(InterfaceId<Q>::value, reinterpret_cast<void**>(result.put()));
+  return result;
+}
 
 TEST(LayerObject, AnswersItsInterfacesWithOneIdentityAndDiesWithItsLastReference) {
   {
     ComPtr<IFirst> first;
     ASSERT_EQ(platform::com::CreateLayerObject<Pair>(nullptr, IID_PPV_ARGS(first.put()), true), S_OK);
     EXPECT_EQ(live, 1);
-    auto second = platform::com::QueryAs<ISecond>(first.get());
+    auto second = QueryAs<ISecond>(first.get());
     ASSERT_TRUE(second);
     EXPECT_EQ(second->Second(), 2);
-    EXPECT_EQ(platform::com::QueryAs<IUnknown>(first.get()), platform::com::QueryAs<IUnknown>(second.get()));
+    EXPECT_EQ(QueryAs<IUnknown>(first.get()).get(), QueryAs<IUnknown>(second.get()).get());
 
     void* none = &live;
     EXPECT_EQ(first->QueryInterface(IID_IUnanswered, &none), E_NOINTERFACE);
@@ -60,7 +68,7 @@ TEST(LayerObject, AnswersItsInterfacesWithOneIdentityAndDiesWithItsLastReference
 TEST(LayerObject, OffersNarrowsTheInterfacesAndAggregationIsRefused) {
   ComPtr<IFirst> first;
   ASSERT_EQ(platform::com::CreateLayerObject<Pair>(nullptr, IID_PPV_ARGS(first.put()), false), S_OK);
-  EXPECT_FALSE(platform::com::QueryAs<ISecond>(first.get()));
+  EXPECT_FALSE(QueryAs<ISecond>(first.get()));
 
   ComPtr<IUnknown> aggregated;
   EXPECT_EQ(platform::com::CreateLayerObject<Pair>(first.get(), IID_PPV_ARGS(aggregated.put()), true),

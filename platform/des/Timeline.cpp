@@ -22,7 +22,7 @@ STDMETHODIMP Timeline::AddGroup(IAMTimelineObj* pGroup) {
     if (!pGroup) return E_POINTER;
     TimelineNode* group = TimelineNode::From(pGroup);
     if (!group || !group->AdoptAsGroup()) return E_INVALIDARG;
-    groups_.push_back(NodePtr(group));
+    groups_.push_back(NodePtr::Share(group));
     return S_OK;
   });
 }

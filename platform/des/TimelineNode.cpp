@@ -135,7 +135,7 @@ STDMETHODIMP TimelineNode::GetPropertySetter(IPropertySetter** ppSetter) {
 
 STDMETHODIMP TimelineNode::SetPropertySetter(IPropertySetter* pSetter) {
   return Guarded("IAMTimelineObj::SetPropertySetter", [&] {
-    setter_ = com::ComPtr<IPropertySetter>(pSetter);
+    setter_ = com::ComRef<IPropertySetter>::Share(pSetter);
     return S_OK;
   });
 }

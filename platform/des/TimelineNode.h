@@ -16,7 +16,7 @@
 namespace platform::des {
 
 class TimelineNode;
-using NodePtr = com::ComPtr<TimelineNode>;
+using NodePtr = com::ComRef<TimelineNode>;
 
 class TimelineNode final
     : public com::LayerObject<IAMTimelineObj, IAMTimelineGroup, IAMTimelineComp, IAMTimelineVirtualTrack,
@@ -143,7 +143,7 @@ class TimelineNode final
   TimelineNode* parent_ = nullptr;  // cleared by the parent when it goes
   bool placed_ = false;             // inserted somewhere (a node is inserted once)
   NodeFields f_;
-  com::ComPtr<IPropertySetter> setter_;
+  com::ComRef<IPropertySetter> setter_;
 
   std::vector<NodePtr> layers_;       // compositions and groups: bottom layer first
   std::vector<NodePtr> sources_;      // tracks: in start order

@@ -17,7 +17,7 @@ HRESULT TimelineNode::Adopt(IAMTimelineObj* obj, TIMELINE_MAJOR_TYPE kind, Timel
 }
 
 void TimelineNode::Place(std::vector<NodePtr>& list, std::vector<NodePtr>::iterator at, TimelineNode* child) {
-  list.insert(at, NodePtr(child));
+  list.insert(at, NodePtr::Share(child));
   child->parent_ = this;
   child->placed_ = true;
 }

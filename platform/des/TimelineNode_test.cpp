@@ -63,7 +63,8 @@ TEST_F(TimelineNodes, KeepOneIdentityWhateverInterfaceReachesThem) {
   EXPECT_EQ(again.get(), group.get());
   auto viaGroup = QueryAs<IAMTimelineObj>(QueryAs<IAMTimelineGroup>(group.get()).get());
   EXPECT_EQ(viaGroup.get(), group.get());
-  EXPECT_EQ(QueryAs<IUnknown>(group.get()), QueryAs<IUnknown>(QueryAs<IAMTimelineComp>(group.get()).get()));
+  EXPECT_EQ(QueryAs<IUnknown>(group.get()).get(),
+            QueryAs<IUnknown>(QueryAs<IAMTimelineComp>(group.get()).get()).get());
 }
 
 TEST_F(TimelineNodes, EnumerationsEndWithSFalse) {
@@ -409,7 +410,7 @@ TEST_F(TimelineNodes, CallsTheWritersCheckCanBeMadeToFail) {
   platform::fault::FailNext("IAMTimeline::CreateEmptyNode", E_OUTOFMEMORY, "SOURCE");
   ComPtr<IAMTimelineObj> node;
   EXPECT_EQ(timeline->CreateEmptyNode(node.put(), TIMELINE_MAJOR_TYPE_TRACK), S_OK);
-  auto track = node;
+  auto track = std::move(node);
   EXPECT_EQ(timeline->CreateEmptyNode(node.put(), TIMELINE_MAJOR_TYPE_SOURCE), E_OUTOFMEMORY);
   EXPECT_FALSE(node);
   auto source = Node(TIMELINE_MAJOR_TYPE_SOURCE);

@@ -47,7 +47,7 @@ NodeView ReadNode(const TimelineNode& node) {
   for (const auto& [from, to] : {std::pair{&node.layers(), &view.layers}, std::pair{&node.sources(), &view.sources},
                                  std::pair{&node.effects(), &view.effects},
                                  std::pair{&node.transitions(), &view.transitions}})
-    for (const auto& child : *from) to->push_back(ReadNode(*child));
+    for (const auto& child : *from) to->push_back(ReadNode(*child.get()));
 
   const auto& sources = view.sources;
   for (size_t i = 0; i < sources.size(); ++i) {
@@ -98,7 +98,7 @@ TimelineView ReadTimeline(IAMTimeline* timeline) {
   if (!impl) throw std::invalid_argument("not the layer's editing timeline");
   TimelineView view;
   view.defaultFps = impl->defaultFps();
-  for (const auto& group : impl->groups()) view.groups.push_back(ReadNode(*group));
+  for (const auto& group : impl->groups()) view.groups.push_back(ReadNode(*group.get()));
   return view;
 }
 

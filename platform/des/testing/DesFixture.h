@@ -6,14 +6,22 @@
 #include <string>
 
 #include "platform/base/fault.h"
-#include "platform/com/ComPtr.h"
+#include "platform/com/ComRef.h"
 #include "platform/com/com.h"
 #include "platform/des/TimelineView.h"
 
 namespace platform::des::testing {
 
-using com::ComPtr;
-using com::QueryAs;
+template <class T>
+using ComPtr = com::ComRef<T>;
+
+// Queries `from` for interface Q; empty when it does not answer it.
+template <class Q, class T>
+ComPtr<Q> QueryAs(T* from) {
+  ComPtr<Q> result;
+  if (from) from->QueryInterface(InterfaceId<Q>::value, reinterpret_cast<void**>(result.put()));
+  return result;
+}
 
 // A BSTR for one call.
 class Bstr {
