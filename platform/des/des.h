@@ -21,11 +21,14 @@
 //
 // Fault injection (platform/base/fault.h): the calls the system's writers react
 // to consult a rule named "<Interface>::<Method>" (for example
-// "IAMTimeline::CreateEmptyNode", "IAMTimelineTrack::SrcAdd") whose subject is
-// the node kind ("GROUP", "COMPOSITE", "TRACK", "SOURCE", "TRANSITION",
-// "EFFECT") of the object called, or for CreateEmptyNode of the node asked
-// for; the media detector's put_Filename uses the path as subject. A failed
-// interface query is the rule "QueryInterface" (see platform/com/LayerObject.h).
+// "IAMTimeline::CreateEmptyNode", "IAMTimelineTrack::SrcAdd",
+// "IAMTimelineGroup::GetMediaType", "IPropertySetter::AddProp"). The subject is
+// the kind ("GROUP", "COMPOSITE", "TRACK", "SOURCE", "TRANSITION", "EFFECT") of
+// the node called, for CreateEmptyNode the kind asked for, for AddGroup
+// "GROUP", for the media detector's put_Filename the native path, else empty.
+// SetMediaTimes2 goes through the rule of SetMediaTimes; SetStartStop2 and
+// GetStartStop2 have rules of their own. A failed interface
+// query is the rule "QueryInterface" (see platform/com/LayerObject.h).
 #include "platform/com/oleauto.h"
 #include "platform/des/mediatype.h"
 
