@@ -85,7 +85,7 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DWORD met
 BOOL SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, PLARGE_INTEGER newPosition, DWORD method) {
   return Win32Call(FALSE, [&] {
     auto file = FindHandleOf<OpenFile>(handle);
-    ThrowIfInjected("SetFilePointer", file->path());
+    ThrowIfInjected("SetFilePointerEx", file->path());
     auto position = file->Seek(distance.QuadPart, method);
     if (newPosition) newPosition->QuadPart = position;
     return TRUE;

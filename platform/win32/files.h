@@ -8,6 +8,11 @@
 // SetFilePointer and GetFileSize clear it when their result is all ones, so that
 // a caller can tell that value from failure, as on Windows.
 //
+// Fault rules (platform::fault) named CreateFileA, ReadFile, WriteFile,
+// SetFilePointer, SetFilePointerEx, SetEndOfFile and DeleteFileA make those
+// calls fail with the rule's code as last error; their subject is the path (for
+// calls on a handle, the path the file was opened with).
+//
 // Not provided: overlapped (asynchronous) transfers, opening folders, security
 // attributes (the system passes none; they are not read), short 8.3 names.
 #include "platform/base/hresult.h"

@@ -2,13 +2,15 @@
 // Searching a folder: FindFirstFileA takes a path whose last part is a pattern
 // ('*' any run of characters, '?' any one character, matched without regard to
 // case; a trailing "." or ".*" also matches the end of a name without a dot, so
-// "*.*" matches every name and "*." the names without an extension). Folders are listed too, "." and ".." among them when
-// the pattern matches them. Results come "." and ".." first, then by name
-// without regard to case; they are taken when the search starts.
+// "*.*" matches every name and "*." the names without an extension). Folders
+// are listed too, "." and ".." among them when the pattern matches them.
+// Results come "." and ".." first, then by name without regard to case; they
+// are taken when the search starts.
 //
 // No match: ERROR_FILE_NOT_FOUND; a missing folder: ERROR_PATH_NOT_FOUND; the
 // end of the results: ERROR_NO_MORE_FILES. There are no short names
-// (cAlternateFileName stays empty).
+// (cAlternateFileName stays empty). A fault rule named FindFirstFileA (subject:
+// the pattern) fails the search.
 #include "platform/base/hresult.h"
 #include "platform/win32/error.h"
 #include "platform/win32/handles.h"

@@ -4,6 +4,9 @@
 // GetTempPathA: $TMPDIR (or /tmp when it is unset or empty) with a trailing '/',
 // in the ANSI code page. GetTempFileNameA puts a '/' between the folder and the
 // name unless the folder already ends in '\' or '/'.
+//
+// Fault rules named GetTempPathA, GetTempFileNameA (subject: the folder) and
+// GetDiskFreeSpaceExA (subject: the folder, empty for NULL) fail those calls.
 #include <cstdint>
 #include <optional>
 

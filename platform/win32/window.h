@@ -2,7 +2,9 @@
 // Window classes and windows as handles with no screen. Nothing is drawn and no
 // message is sent: a window procedure is stored, never called. Class names
 // compare without regard to case and belong to the instance handle they were
-// registered with (NULL standing for the program itself).
+// registered with (NULL standing for the program itself). Fault rules named
+// RegisterClassExA and CreateWindowExA (subject: the class name) fail those
+// calls.
 //
 // MessageBoxA writes "caption: text" to standard error and returns at once with
 // the box's default button; tests read what it was asked to show with

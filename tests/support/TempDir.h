@@ -1,7 +1,7 @@
 #pragma once
 // A private directory for one test, removed with everything in it when the
-// object goes. Also points TMPDIR and the registry at private places so tests do
-// not see each other's files.
+// object goes. Tests that need a private TMPDIR or registry point them here
+// themselves (ScopedEnv, platform::registry::UseFile).
 #include <filesystem>
 #include <string>
 
