@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "platform/des/testing/DesFixture.h"
+#include "platform/win32/codepage.h"
+#include "tests/fixtures/MediaFiles.h"
+#include "tests/support/TempDir.h"
+
+namespace platform::des {
+namespace {
+
+using namespace testing;
+using testing_support::AviSpec;
+using testing_support::WavSpec;
+
+class MediaDetector : public DesFixture {
+ protected:
+  void SetUp() override {
+    DesFixture::SetUp();
+    ASSERT_EQ(CoCreateInstance(CLSID_MediaDet, nullptr, 7, IID_PPV_ARGS(detector.put())), S_OK);
+  }
+  HRESULT Open(const std::string& path) { return detector->put_Filename(Bstr(Utf8ToWide(path))); }
+
+  // The length of the first video stream, as the text-style reader looks for it.
+  double FirstVideoLength() {
+    LONG streams = 0;
+    if (FAILED(detector->get_OutputStreams(&streams))) return -1;
+    for (LONG i = 0; i < streams; ++i) {
+      GUID type{};
+      if (FAILED(detector->put_CurrentStream(i)) || FAILED(detector->get_StreamType(&type))) return -1;
+      if (type.Data1 != 0x73646976) continue;  // "vids"
+      double seconds = -1;
+      return SUCCEEDED(detector->get_StreamLength(&seconds)) ? seconds : -1;
+    }
+    return -1;
+  }
+
+  testing_support::TempDir dir;
+  ComPtr<IMediaDet> detector;
+};
+
+TEST_F(MediaDetector, MeasuresAWaveFile) {
+  auto path = dir.path() / "tone.wav";
+  testing_support::WriteWav(path, WavSpec{8000, 2, 4000});
+  ASSERT_EQ(Open(path.string()), S_OK);
+
+  LONG streams = 0;
+  ASSERT_EQ(detector->get_OutputStreams(&streams), S_OK);
+  EXPECT_EQ(streams, 1);
+  GUID type{};
+  ASSERT_EQ(detector->get_StreamType(&type), S_OK);
+  EXPECT_EQ(type, MEDIATYPE_Audio);
+  double seconds = 0;
+  ASSERT_EQ(detector->get_StreamLength(&seconds), S_OK);
+  EXPECT_DOUBLE_EQ(seconds, 0.5);
+
+  AM_MEDIA_TYPE mt{};
+  ASSERT_EQ(detector->get_StreamMediaType(&mt), S_OK);
+  MediaType held(mt);
+  FreeMediaType(mt);
+  EXPECT_EQ(held.get().subtype, MEDIASUBTYPE_PCM);
+  const auto* wfx = held.FormatAs<WAVEFORMATEX>();
+  ASSERT_NE(wfx, nullptr);
+  EXPECT_EQ(wfx->nChannels, 2);
+  EXPECT_EQ(wfx->nSamplesPerSec, 8000u);
+  EXPECT_EQ(wfx->wBitsPerSample, 16);
+  EXPECT_EQ(FirstVideoLength(), -1);
+}
+
+TEST_F(MediaDetector, MeasuresTheVideoStreamOfAnAvi) {
+  auto path = dir.path() / "clip.avi";
+  testing_support::WriteRawAvi(path, AviSpec{16, 8, 25, 10, 4000});
+  // The style folder is written with Windows separators.
+  ASSERT_EQ(Open(dir.str() + "\\clip.avi"), S_OK);
+
+  LONG streams = 0;
+  ASSERT_EQ(detector->get_OutputStreams(&streams), S_OK);
+  ASSERT_EQ(streams, 2);
+  EXPECT_DOUBLE_EQ(FirstVideoLength(), 0.4);
+
+  struct Expected {
+    GUID type;
+    double seconds;
+  };
+  const Expected expected[] = {{MEDIATYPE_Video, 0.4}, {MEDIATYPE_Audio, 0.5}};
+  for (LONG i = 0; i < 2; ++i) {
+    ASSERT_EQ(detector->put_CurrentStream(i), S_OK);
+    GUID type{};
+    ASSERT_EQ(detector->get_StreamType(&type), S_OK);
+    EXPECT_EQ(type, expected[i].type) << i;
+    double seconds = 0;
+    ASSERT_EQ(detector->get_StreamLength(&seconds), S_OK);
+    EXPECT_NEAR(seconds, expected[i].seconds, 1e-9) << i;
+  }
+
+  ASSERT_EQ(detector->put_CurrentStream(0), S_OK);
+  double fps = 0;
+  ASSERT_EQ(detector->get_FrameRate(&fps), S_OK);
+  EXPECT_DOUBLE_EQ(fps, 25.0);
+  AM_MEDIA_TYPE mt{};
+  ASSERT_EQ(detector->get_StreamMediaType(&mt), S_OK);
+  MediaType held(mt);
+  FreeMediaType(mt);
+  EXPECT_EQ(held.get().subtype, MEDIASUBTYPE_RGB24);
+  const auto* vih = held.FormatAs<VIDEOINFOHEADER>();
+  ASSERT_NE(vih, nullptr);
+  EXPECT_EQ(vih->bmiHeader.biWidth, 16);
+  EXPECT_EQ(vih->bmiHeader.biHeight, 8);
+  EXPECT_EQ(vih->bmiHeader.biBitCount, 24);
+  EXPECT_EQ(vih->AvgTimePerFrame, 400000);
+
+  EXPECT_EQ(detector->put_CurrentStream(2), E_INVALIDARG);
+  BSTR name = nullptr;
+  ASSERT_EQ(detector->get_Filename(&name), S_OK);
+  EXPECT_EQ(WideToUtf8(std::u16string(name, SysStringLen(name))), dir.str() + "\\clip.avi");
+  SysFreeString(name);
+}
+
+TEST_F(MediaDetector, FailsOnFilesItCannotRead) {
+  dir.Write("notes.txt", "not a movie at all, just words\n");
+  dir.Write("empty.avi", "");
+  struct Case {
+    std::string path;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {dir.str() + "/missing.avi", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+      {dir.str() + "/no-folder/missing.avi", HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
+      {dir.str() + "/notes.txt", VFW_E_UNKNOWN_FILE_TYPE},
+      {dir.str() + "/empty.avi", VFW_E_UNKNOWN_FILE_TYPE},
+      {dir.str(), VFW_E_UNKNOWN_FILE_TYPE},
+      {"", E_INVALIDARG},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Open(c.path), c.expected) << c.path;
+    LONG streams = -1;
+    EXPECT_TRUE(FAILED(detector->get_OutputStreams(&streams))) << c.path;
+    EXPECT_EQ(FirstVideoLength(), -1) << c.path;
+  }
+}
+
+TEST_F(MediaDetector, OpeningCanBeMadeToFail) {
+  auto path = dir.path() / "tone.wav";
+  testing_support::WriteWav(path, WavSpec{});
+  platform::fault::FailNext("IMediaDet::put_Filename", E_OUTOFMEMORY, path.string());
+  EXPECT_EQ(Open(path.string()), E_OUTOFMEMORY);
+  EXPECT_EQ(Open(path.string()), S_OK);
+}
+
+}  // namespace
+}  // namespace platform::des
