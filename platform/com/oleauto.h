@@ -6,6 +6,10 @@
 #include "platform/com/unknown.h"
 
 // ---- BSTR: UTF-16 text with a 32-bit byte-length prefix; NULL counts as empty.
+// Every allocation asks fault injection first ("SysAllocString", for the whole
+// family and for the reallocations) and returns NULL / FALSE when told to fail.
+// SysAllocStringLen(NULL, n) gives n zero units; SysReAllocString(p, NULL) an
+// empty text. A failed reallocation keeps the old text.
 extern "C" {
 ZORAL_API BSTR SysAllocString(const OLECHAR* s);
 ZORAL_API BSTR SysAllocStringLen(const OLECHAR* s, UINT len);
@@ -85,6 +89,18 @@ ZORAL_API HRESULT VariantCopy(VARIANT* dst, const VARIANT* src);
 // types) as OLE automation does: numbers round to nearest even when made integral,
 // overflow gives DISP_E_OVERFLOW, unparsable text DISP_E_TYPEMISMATCH. Text is
 // read and written in the invariant (C) format.
+//
+// Details: text to number takes blanks, a sign, digits with an optional fraction
+// and an optional exponent ("  -1.5e3 "); no thousands separators, hexadecimal,
+// currency or "inf". Reals become text as C's "%.15G" (R8) or "%.7G" (R4) writes
+// them: "0.5", "100", "1E+20", "1.5E-07" ("-0" is written "0"). VARIANT_TRUE is
+// the number -1 everywhere, so it overflows an unsigned target. Text to VT_BOOL
+// takes "True"/"False" in any case or a number. VT_EMPTY reads as 0, "" or false,
+// and any value converts to VT_EMPTY. VT_UNKNOWN and VT_DISPATCH convert only into
+// each other (QueryInterface). A by-reference source is read through. On failure
+// the destination is left as it was; `dst` may be `src`. Types the layer has no
+// conversion for (VT_NULL, VT_ERROR, VT_DATE, VT_CY, ...) give DISP_E_TYPEMISMATCH,
+// values that are no VARTYPE DISP_E_BADVARTYPE.
 ZORAL_API HRESULT VariantChangeType(VARIANT* dst, const VARIANT* src, USHORT flags, VARTYPE vt);
 }
 
