@@ -108,6 +108,7 @@ void WriteVideo(const fs::path& path, float clipEnd, const std::vector<float>& s
   par->codec_type = AVMEDIA_TYPE_VIDEO;
   par->codec_id = AV_CODEC_ID_RAWVIDEO;
   par->format = AV_PIX_FMT_BGR24;
+  par->bits_per_coded_sample = 24;  // the AVI writer lays raw rows out by it
   par->width = kWidth;
   par->height = kHeight;
   if (avio_open(&ctx->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(ctx.get(), nullptr) < 0)

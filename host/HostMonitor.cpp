@@ -64,7 +64,11 @@ void HostMonitor::HandOutWrongKind(std::string_view call, int count) {
 int HostMonitor::Register(std::string_view kind, bool pinned) {
   std::lock_guard lock(mutex_);
   int serial = ++serials_[std::string(kind)];
-  objects_.push_back(Entry{std::string(kind), std::string(kind) + "#" + std::to_string(serial), pinned});
+  Entry e;
+  e.kind = std::string(kind);
+  e.name = e.kind + "#" + std::to_string(serial);
+  e.pinned = pinned;
+  objects_.push_back(std::move(e));
   return static_cast<int>(objects_.size() - 1);
 }
 

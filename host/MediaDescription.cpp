@@ -297,7 +297,7 @@ MediaDescription ParseMediaDescription(std::string_view json, const std::filesys
   nlohmann::json doc;
   try {
     doc = nlohmann::json::parse(json);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // syntax errors, numbers beyond a double
     throw MediaDescriptionError("/", std::string("not valid JSON: ") + e.what());
   }
   return Reader(mediaFolder).Read(JsonField(doc, ""));
