@@ -47,12 +47,12 @@ STDMETHODIMP AppInfo::GetMediaData(IZRMediaData** mediaData) {
 }
 
 STDMETHODIMP AppInfo::GetUserDuration(float* seconds) {
+  if (auto hr = Enter("IZRUserPrefs::GetUserDuration")) return *hr;
+  if (!seconds) return E_POINTER;
   const auto& wished = host_.media().preferences.duration;
-  if (!wished) {
-    Note("IZRUserPrefs::GetUserDuration");
-    return E_FAIL;  // the user has not chosen a length
-  }
-  return Answer("IZRUserPrefs::GetUserDuration", seconds, *wished);
+  if (!wished) return E_FAIL;  // the user has not chosen a length
+  *seconds = *wished;
+  return S_OK;
 }
 
 STDMETHODIMP AppInfo::GetShuffleLevel(double* level) {

@@ -3,6 +3,8 @@
 // wrong kind.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <functional>
 
 #include "host/TestHost.h"
@@ -161,18 +163,29 @@ TEST(Monitor, CallsThatHandOutObjectsGiveNothingWhenMadeToFail) {
   EXPECT_EQ(host.Monitor().Problems(), std::vector<std::string>{});
 }
 
-TEST(Monitor, HandsOutAnObjectOfTheWrongKindOnRequest) {
+// The wrong kind on request, and the checked cast of a module that receives it.
+TEST(Monitor, HandsOutTheWrongKindForAModuleToTellApart) {
+  void* module = dlopen(ZORAL_KINDCHECK_MODULE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto kindOf = reinterpret_cast<int (*)(IZRDataProcessor*)>(dlsym(module, "KindCheckOf"));
+  ASSERT_NE(kindOf, nullptr);
+
   host::TestHost host(SmallMedia());
   host.Monitor().HandOutWrongKind("IZRMediaData::GetVideoDPHandle");
-  IZRDataProcessor* wrong = Processor(host.AppInfo(), &IZRMediaData::GetVideoDPHandle);
-  EXPECT_EQ(dynamic_cast<IVideoData*>(wrong), nullptr);
-  EXPECT_THROW((void)dynamic_cast<IVideoData&>(*wrong), std::bad_cast);
-  EXPECT_NE(dynamic_cast<IMusicData*>(wrong), nullptr);
-  wrong->Release();
-  // Only the next call was affected.
-  IZRDataProcessor* right = Processor(host.AppInfo(), &IZRMediaData::GetVideoDPHandle);
-  EXPECT_NE(dynamic_cast<IVideoData*>(right), nullptr);
-  right->Release();
+  struct Case {
+    HRESULT (IZRMediaData::*get)(IZRDataProcessor**);
+    int kind;
+  };
+  const Case cases[] = {{&IZRMediaData::GetVideoDPHandle, 2},  // the wrong kind asked for above
+                        {&IZRMediaData::GetVideoDPHandle, 1},
+                        {&IZRMediaData::GetMusicDPHandle, 2},
+                        {&IZRMediaData::GetInterfaceObjectFactory, 3}};
+  for (const auto& c : cases) {
+    IZRDataProcessor* p = Processor(host.AppInfo(), c.get);
+    EXPECT_EQ(kindOf(p), c.kind);
+    p->Release();
+  }
+  dlclose(module);
   EXPECT_EQ(host.Monitor().Problems(), std::vector<std::string>{});
 }
 
