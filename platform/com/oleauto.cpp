@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 
 #include "platform/base/fault.h"
@@ -341,6 +342,15 @@ HRESULT Convert(const VARIANT& src, USHORT flags, VARTYPE vt, VARIANT& out) {
   }
 }
 
+// Memory running out while text is built is E_OUTOFMEMORY at the border.
+HRESULT ConvertAtBorder(const VARIANT& src, USHORT flags, VARTYPE vt, VARIANT& out) {
+  try {
+    return Convert(src, flags, vt, out);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
 }  // namespace
 
 void VariantInit(VARIANT* v) { v->vt = VT_EMPTY; }
@@ -379,7 +389,7 @@ HRESULT VariantChangeType(VARIANT* dst, const VARIANT* src, USHORT flags, VARTYP
   if (!value) return DISP_E_TYPEMISMATCH;
   VARIANT result;
   VariantInit(&result);
-  if (HRESULT hr = Convert(*value, flags, vt, result); FAILED(hr)) {
+  if (HRESULT hr = ConvertAtBorder(*value, flags, vt, result); FAILED(hr)) {
     VariantClear(&result);
     return hr;
   }

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <stdexcept>
 
 #include "platform/win32/error.h"
@@ -315,6 +317,19 @@ int Deliver(const Text& text, Unit* dst, int dstLen) {
   return static_cast<int>(text.size());
 }
 
+// Runs a conversion at the C border: memory shortage and a converter that
+// cannot be opened become Windows errors.
+template <class Body>
+int Guarded(Body body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  } catch (const std::exception&) {
+    return Fail(ERROR_INVALID_PARAMETER);
+  }
+}
+
 template <class Unit>
 bool BadBuffers(const Unit* src, int srcLen, const void* dst, int dstLen) {
   return !src || srcLen == 0 || srcLen < -1 || dstLen < 0 || (dstLen > 0 && !dst);
@@ -355,9 +370,11 @@ int MultiByteToWideChar(UINT codepage, DWORD flags, LPCSTR src, int srcLen, LPWS
   if (!cp) return Fail(ERROR_INVALID_PARAMETER);
   if (flags & ~(MB_PRECOMPOSED | MB_ERR_INVALID_CHARS)) return Fail(kErrorInvalidFlags);
   std::string_view in(src, srcLen == -1 ? std::strlen(src) + 1 : static_cast<std::size_t>(srcLen));
-  auto text = Decode(*cp, in, (flags & MB_ERR_INVALID_CHARS) != 0);
-  if (!text) return Fail(kErrorNoUnicodeTranslation);
-  return Deliver(*text, dst, dstLen);
+  return Guarded([&] {
+    auto text = Decode(*cp, in, (flags & MB_ERR_INVALID_CHARS) != 0);
+    if (!text) return Fail(kErrorNoUnicodeTranslation);
+    return Deliver(*text, dst, dstLen);
+  });
 }
 
 int WideCharToMultiByte(UINT codepage, DWORD flags, LPCWSTR src, int srcLen, LPSTR dst, int dstLen,
@@ -369,10 +386,12 @@ int WideCharToMultiByte(UINT codepage, DWORD flags, LPCWSTR src, int srcLen, LPS
   if (*cp == CP_UTF8 && (defaultChar || usedDefault)) return Fail(ERROR_INVALID_PARAMETER);
   std::u16string_view in(src, srcLen == -1 ? std::char_traits<char16_t>::length(src) + 1
                                            : static_cast<std::size_t>(srcLen));
-  bool used = false;
-  std::string text = Encode(*cp, in, defaultChar, used);
-  if (usedDefault) *usedDefault = used ? TRUE : FALSE;
-  return Deliver(text, dst, dstLen);
+  return Guarded([&] {
+    bool used = false;
+    std::string text = Encode(*cp, in, defaultChar, used);
+    if (usedDefault) *usedDefault = used ? TRUE : FALSE;
+    return Deliver(text, dst, dstLen);
+  });
 }
 
 LPSTR CharLowerA(LPSTR text) {
@@ -405,14 +424,22 @@ void SetACP(UINT codepage) {
 std::u16string ToWide(std::string_view text, UINT codepage) {
   auto cp = Resolve(codepage);
   if (text.empty() || !cp) return {};
-  return Decode(*cp, text, false).value_or(std::u16string());
+  try {
+    return Decode(*cp, text, false).value_or(std::u16string());
+  } catch (const std::runtime_error&) {
+    return {};
+  }
 }
 
 std::string ToNarrow(std::u16string_view text, UINT codepage) {
   auto cp = Resolve(codepage);
   if (text.empty() || !cp) return {};
   bool used = false;
-  return Encode(*cp, text, nullptr, used);
+  try {
+    return Encode(*cp, text, nullptr, used);
+  } catch (const std::runtime_error&) {
+    return {};
+  }
 }
 
 std::u16string Utf8ToWide(std::string_view text) { return ToWide(text, CP_UTF8); }

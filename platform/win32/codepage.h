@@ -79,10 +79,12 @@ ZORAL_API std::optional<std::string> CLocaleNarrow(std::u16string_view text);
 
 namespace platform {
 
-// Sets the process's ANSI code page (tests and tools).
+// Sets the process's ANSI code page (tests and tools): one of the code pages
+// above but 0; anything else throws std::invalid_argument.
 ZORAL_API void SetACP(UINT codepage);
 
-// Whole-string conversions through the functions above (empty on failure).
+// Whole-string conversions through the functions above, flags 0 (empty on
+// failure). Embedded NULs are converted like any other character.
 ZORAL_API std::u16string ToWide(std::string_view text, UINT codepage);
 ZORAL_API std::string ToNarrow(std::u16string_view text, UINT codepage);
 ZORAL_API std::u16string Utf8ToWide(std::string_view text);
