@@ -14,11 +14,18 @@
 //     }
 //   }
 //
-// Register: keys are created (ForceRemove keys are deleted with everything below
-// them first), `= s '...'` sets the key's default value, `val name = s|d ...` sets
-// a named value. Unregister: keys are deleted depth first, except NoRemove keys
-// (whose subkeys are still visited) and keys that still hold subkeys not named by
-// the script. %NAME% is replaced from the replacement map ('%%' is a single '%').
+// Register: keys are created (ForceRemove keys are emptied of everything below
+// them first, in place, so they keep their place among their siblings),
+// `= s '...'` sets the key's default value, `val name = s|d ...` sets a named
+// value (d: decimal or 0x hex). `Delete name` deletes the key with everything
+// below it. Unregister: keys are deleted depth first, except NoRemove keys (whose
+// subkeys and `val` values are still visited) and keys that still hold subkeys
+// the script did not remove; ForceRemove and Delete keys go whole; `val` values
+// are deleted. Root names: HKCR, HKCU, HKLM, HKU or the full HKEY_... names.
+// Words are separated by white space; 'quoted' names and texts may hold spaces,
+// with '' for a quote. %NAME% is replaced from the replacement map (names compared
+// without regard to case) inside each word, so a replacement never splits a word;
+// '%%' is a single '%'.
 #include <map>
 #include <string>
 #include <string_view>

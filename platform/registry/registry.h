@@ -1,14 +1,30 @@
 #pragma once
 // The registry: one file per process in the text format of registry exports, so
-// a person can read and edit it. Changes are written through at once (temporary
-// file and rename, under a file lock). Key and value names compare
-// case-insensitively and keep the case they were created with.
+// a person can read and edit it. The file is UTF-8. Changes are written through
+// at once (temporary file and rename, under a flock on "<file>.lock"); every call
+// re-reads the file when it changed, so other processes' changes are seen. A
+// missing file is an empty registry; a file that cannot be parsed makes every
+// call fail with ERROR_BADDB and is never overwritten. Key and value names
+// compare case-insensitively and keep the case they were created with; subkeys
+// and values enumerate in creation order.
 //
 // The file: the one named by platform::registry::UseFile, else the environment
 // variable ZORAL_REGISTRY, else $XDG_CONFIG_HOME/zoral/registry.reg (or
-// ~/.config/zoral/registry.reg).
+// ~/.config/zoral/registry.reg). Folders are made on the first change.
 //
 // HKEY_CLASSES_ROOT is HKEY_LOCAL_MACHINE\SOFTWARE\Classes.
+//
+// An opened HKEY names its key's path: once the key is deleted, calls on it give
+// ERROR_KEY_DELETED. Handles hold the access they were opened with (values need
+// KEY_QUERY_VALUE / KEY_SET_VALUE, enumerating subkeys KEY_ENUMERATE_SUB_KEYS).
+// Key classes, volatile keys, security and write times are not kept: a class or
+// an option other than REG_OPTION_NON_VOLATILE is refused (ERROR_INVALID_PARAMETER),
+// write times read as zero. Key names with line breaks are refused (they would
+// break the file's section lines).
+//
+// Fault injection: every call asks platform::fault::Take with its own name
+// ("RegOpenKeyExA", "RegSetValueExW", "RegCloseKey" ...) and the full path of the
+// key it acts on, as the file writes it ("HKEY_LOCAL_MACHINE\SOFTWARE\Classes\CLSID").
 #include <string>
 
 #include "platform/base/hresult.h"
@@ -81,9 +97,28 @@ ZORAL_API LONG RegQueryInfoKeyA(HKEY key, LPSTR cls, DWORD* clsChars, DWORD* res
 
 namespace platform::registry {
 
-// Points this process at a registry file (tests use a private file each).
+// Points this process at a registry file (tests use a private file each); an
+// empty path goes back to the environment's choice.
 ZORAL_API void UseFile(const std::string& path);
 // The file in use now.
 ZORAL_API std::string CurrentFile();
+
+// Closes an opened key when it goes out of scope.
+class ScopedKey {
+ public:
+  ScopedKey() = default;
+  ~ScopedKey() {
+    if (key_) RegCloseKey(key_);
+  }
+  ScopedKey(const ScopedKey&) = delete;
+  ScopedKey& operator=(const ScopedKey&) = delete;
+
+  HKEY* out() { return &key_; }
+  HKEY get() const { return key_; }
+  operator HKEY() const { return key_; }
+
+ private:
+  HKEY key_ = nullptr;
+};
 
 }  // namespace platform::registry

@@ -18,6 +18,9 @@ inline constexpr DWORD DLL_PROCESS_ATTACH = 1;
 inline constexpr DWORD DLL_THREAD_ATTACH = 2;
 inline constexpr DWORD DLL_THREAD_DETACH = 3;
 
+// LoadLibrary's error when the module's DllMain refuses process attach.
+inline constexpr LONG ERROR_DLL_INIT_FAILED = 1114;
+
 #define RT_STRING MAKEINTRESOURCEA(6)
 #define RT_RCDATA MAKEINTRESOURCEA(10)
 #define RT_VERSION MAKEINTRESOURCEA(16)

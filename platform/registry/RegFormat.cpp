@@ -1,0 +1,302 @@
+#include "platform/registry/RegFormat.h"
+
+#include <cstdio>
+
+#include "platform/base/guid.h"
+#include "platform/base/hresult.h"
+#include "platform/registry/registry.h"
+#include "platform/win32/codepage.h"
+
+namespace platform::registry {
+namespace {
+
+// ---- Writing
+
+constexpr std::size_t kHexLineWidth = 76;
+
+std::string Quoted(std::u16string_view text) {
+  std::string out = "\"";
+  for (char c : WideToUtf8(text)) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      case '\n': out += "\\n"; break;  // only value names get here with line breaks
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out + '"';
+}
+
+// A REG_SZ that reads back the same when written as "text".
+bool IsPlainText(const Value& value) {
+  if (value.type != REG_SZ || value.data.size() < 2 || value.data.size() % 2) return false;
+  std::u16string units = UnitsOfBytes(value.data);
+  if (units.back() != u'\0') return false;
+  units.pop_back();
+  if (units.find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string::npos) return false;
+  return Utf8ToWide(WideToUtf8(units)) == units;  // no unpaired surrogates
+}
+
+void AppendHex(std::string& out, std::string line, const std::vector<BYTE>& data) {
+  char hex[4];
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    std::snprintf(hex, sizeof hex, "%02x", data[i]);
+    std::string piece = hex;
+    if (i + 1 < data.size()) piece += ',';
+    if (line.size() + piece.size() > kHexLineWidth) {
+      out += line + "\\\n";
+      line = "  ";
+    }
+    line += piece;
+  }
+  out += line + '\n';
+}
+
+void AppendValue(std::string& out, const Value& value) {
+  std::string line = value.name.empty() ? "@=" : Quoted(value.name) + '=';
+  if (IsPlainText(value)) {
+    auto units = UnitsOfBytes(value.data);
+    units.pop_back();
+    out += line + Quoted(units) + '\n';
+    return;
+  }
+  if (value.type == REG_DWORD && value.data.size() == 4) {
+    char text[16];
+    std::snprintf(text, sizeof text, "dword:%08x",
+                  value.data[0] | value.data[1] << 8 | value.data[2] << 16 | static_cast<DWORD>(value.data[3]) << 24);
+    out += line + text + '\n';
+    return;
+  }
+  if (value.type == REG_BINARY) {
+    line += "hex:";
+  } else {
+    char prefix[24];
+    std::snprintf(prefix, sizeof prefix, "hex(%x):", value.type);
+    line += prefix;
+  }
+  AppendHex(out, std::move(line), value.data);
+}
+
+void AppendSection(std::string& out, const std::string& path, const Key& key) {
+  out += '[' + path + "]\n";
+  for (const auto& value : key.values()) AppendValue(out, value);
+  out += '\n';
+}
+
+void AppendSubtree(std::string& out, const std::string& parentPath, const Key& key) {
+  for (const auto& sub : key.subkeys()) {
+    std::string path = parentPath + '\\' + WideToUtf8(sub.name());
+    AppendSection(out, path, sub);
+    AppendSubtree(out, path, sub);
+  }
+}
+
+// ---- Reading
+
+class Cursor {
+ public:
+  explicit Cursor(std::string_view text) : rest_(text) {}
+
+  bool Done() const { return rest_.empty(); }
+  bool Eat(std::string_view prefix) {
+    if (rest_.substr(0, prefix.size()) != prefix) return false;
+    rest_.remove_prefix(prefix.size());
+    return true;
+  }
+  void SkipSpaces() {
+    while (!rest_.empty() && (rest_[0] == ' ' || rest_[0] == '\t')) rest_.remove_prefix(1);
+  }
+  // A "quoted" text with \\, \", \n and \r escapes; nullopt when malformed.
+  std::optional<std::u16string> QuotedText() {
+    if (!Eat("\"")) return std::nullopt;
+    std::string utf8;
+    while (!rest_.empty()) {
+      char c = rest_[0];
+      rest_.remove_prefix(1);
+      if (c == '"') return Utf8ToWide(utf8);
+      if (c != '\\') {
+        utf8 += c;
+        continue;
+      }
+      if (rest_.empty()) return std::nullopt;
+      char e = rest_[0];
+      rest_.remove_prefix(1);
+      if (e == '\\' || e == '"') utf8 += e;
+      else if (e == 'n') utf8 += '\n';
+      else if (e == 'r') utf8 += '\r';
+      else return std::nullopt;
+    }
+    return std::nullopt;
+  }
+  // Hex digits up to `maxDigits`; nullopt when there are none.
+  std::optional<DWORD> Hex(int maxDigits) {
+    DWORD v = 0;
+    int n = 0;
+    while (n < maxDigits && !rest_.empty()) {
+      int d = platform::detail::HexDigit(rest_[0]);
+      if (d < 0) break;
+      v = v * 16 + static_cast<DWORD>(d);
+      rest_.remove_prefix(1);
+      ++n;
+    }
+    if (n == 0) return std::nullopt;
+    return v;
+  }
+  // Comma-separated two-digit hex bytes (possibly none) to the end.
+  std::optional<std::vector<BYTE>> HexBytes() {
+    std::vector<BYTE> bytes;
+    SkipSpaces();
+    while (!Done()) {
+      auto b = Hex(2);
+      if (!b) return std::nullopt;
+      bytes.push_back(static_cast<BYTE>(*b));
+      SkipSpaces();
+      if (Done()) break;
+      if (!Eat(",")) return std::nullopt;
+      SkipSpaces();
+    }
+    return bytes;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
+std::optional<Value> ParseValueLine(std::string_view line) {
+  Cursor cur(line);
+  Value value;
+  if (!cur.Eat("@")) {
+    auto name = cur.QuotedText();
+    if (!name || name->empty()) return std::nullopt;
+    value.name = std::move(*name);
+  }
+  cur.SkipSpaces();
+  if (!cur.Eat("=")) return std::nullopt;
+  cur.SkipSpaces();
+  if (auto text = cur.QuotedText()) {
+    value.type = REG_SZ;
+    text->push_back(u'\0');
+    value.data = BytesOfUnits(*text);
+  } else if (cur.Eat("dword:")) {
+    auto v = cur.Hex(8);
+    if (!v) return std::nullopt;
+    value.type = REG_DWORD;
+    value.data = {static_cast<BYTE>(*v), static_cast<BYTE>(*v >> 8), static_cast<BYTE>(*v >> 16),
+                  static_cast<BYTE>(*v >> 24)};
+  } else {
+    if (cur.Eat("hex:")) {
+      value.type = REG_BINARY;
+    } else if (cur.Eat("hex(")) {
+      auto type = cur.Hex(8);
+      if (!type || !cur.Eat("):")) return std::nullopt;
+      value.type = *type;
+    } else {
+      return std::nullopt;
+    }
+    auto bytes = cur.HexBytes();
+    if (!bytes) return std::nullopt;
+    value.data = std::move(*bytes);
+  }
+  cur.SkipSpaces();
+  if (!cur.Done()) return std::nullopt;
+  return value;
+}
+
+std::optional<KeyPath> ParseSectionPath(std::string_view text) {
+  std::vector<std::u16string> names;
+  for (std::size_t start = 0;;) {
+    std::size_t end = text.find('\\', start);
+    std::string_view part = text.substr(start, end == std::string_view::npos ? end : end - start);
+    if (part.empty()) return std::nullopt;
+    names.push_back(Utf8ToWide(part));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  KeyPath path;
+  const std::u16string first = names.front();
+  names.erase(names.begin());
+  if (SameName(first, u"HKEY_CLASSES_ROOT")) {
+    names.insert(names.begin(), {u"SOFTWARE", u"Classes"});
+  } else if (SameName(first, u"HKEY_CURRENT_USER")) {
+    path.root = Root::CurrentUser;
+  } else if (SameName(first, u"HKEY_USERS")) {
+    path.root = Root::Users;
+  } else if (!SameName(first, u"HKEY_LOCAL_MACHINE")) {
+    return std::nullopt;
+  }
+  path.names = std::move(names);
+  return path;
+}
+
+std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+std::string_view TrimLeft(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  return s;
+}
+
+// Splits into lines without their line ends.
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    lines.push_back(TrimRight(text.substr(0, end)));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string FormatRegFile(const Tree& tree) {
+  std::string out = std::string(kRegFileHeader) + "\n\n";
+  for (Root r : {Root::LocalMachine, Root::CurrentUser, Root::Users}) {
+    const Key& root = tree.root(r);
+    std::string path(RootName(r));
+    if (!root.values().empty()) AppendSection(out, path, root);
+    AppendSubtree(out, path, root);
+  }
+  return out;
+}
+
+std::optional<Tree> ParseRegFile(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // Text that is not UTF-8 would change when written back; refuse it.
+  if (WideToUtf8(Utf8ToWide(text)) != text) return std::nullopt;
+
+  auto lines = Lines(text);
+  std::size_t i = 0;
+  while (i < lines.size() && lines[i].empty()) ++i;
+  if (i == lines.size() || lines[i] != kRegFileHeader) return std::nullopt;
+
+  Tree tree;
+  Key* section = nullptr;
+  for (++i; i < lines.size(); ++i) {
+    std::string_view line = TrimLeft(lines[i]);
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      if (line.back() != ']' || line.substr(0, 2) == "[-") return std::nullopt;
+      auto path = ParseSectionPath(line.substr(1, line.size() - 2));
+      if (!path) return std::nullopt;
+      section = &tree.FindOrCreate(*path);
+      continue;
+    }
+    // A value; hex data may go on over lines that end in '\'.
+    std::string joined(line);
+    while (!joined.empty() && joined.back() == '\\' && i + 1 < lines.size()) {
+      joined.pop_back();
+      joined += TrimLeft(lines[++i]);
+    }
+    auto value = ParseValueLine(joined);
+    if (!value || !section) return std::nullopt;
+    section->SetValue(std::move(*value));
+  }
+  return tree;
+}
+
+}  // namespace platform::registry

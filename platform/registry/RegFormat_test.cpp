@@ -1,0 +1,137 @@
+#include "platform/registry/RegFormat.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/registry/registry.h"
+
+namespace platform::registry {
+namespace {
+
+Value Text(std::u16string name, std::u16string_view text, DWORD type = REG_SZ) {
+  std::u16string units(text);
+  units.push_back(u'\0');
+  return {std::move(name), type, BytesOfUnits(units)};
+}
+
+Tree SampleTree() {
+  Tree tree;
+  Key& cls = tree.FindOrCreate({Root::LocalMachine, {u"SOFTWARE", u"Classes", u"CLSID", u"{ABC}"}});
+  cls.SetValue(Text(u"", u"Kids2 Class"));
+  cls.SetValue(Text(u"Path", u"C:\\Styles\\\"Playset2\".dll"));
+  tree.FindOrCreate({Root::LocalMachine, {u"SOFTWARE", u"Classes", u"CLSID", u"{ABC}", u"Programmable"}});
+  Key& user = tree.FindOrCreate({Root::CurrentUser, {u"Control Panel", u"Desktop"}});
+  user.SetValue({u"Count", REG_DWORD, {0x2A, 0, 0, 0}});
+  user.SetValue({u"Blob", REG_BINARY, {1, 2, 0xFF}});
+  user.SetValue({u"Big", REG_QWORD, {8, 7, 6, 5, 4, 3, 2, 1}});
+  user.SetValue(Text(u"Expand", u"%TEMP%", REG_EXPAND_SZ));
+  user.SetValue({u"Multi", REG_MULTI_SZ, BytesOfUnits(std::u16string(u"a\0b\0\0", 5))});
+  user.SetValue({u"Odd\"Name\\", REG_NONE, {}});
+  user.SetValue({u"Short", REG_DWORD, {1, 2}});
+  user.SetValue({u"NoNul", REG_SZ, BytesOfUnits(u"x")});
+  tree.root(Root::Users).SetValue(Text(u"AtRoot", u"\u00e9"));
+  return tree;
+}
+
+TEST(RegFormat, WritesReadableExportText) {
+  const std::string want =
+      "Windows Registry Editor Version 5.00\n"
+      "\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n"
+      "\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes]\n"
+      "\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\CLSID]\n"
+      "\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\CLSID\\{ABC}]\n"
+      "@=\"Kids2 Class\"\n"
+      "\"Path\"=\"C:\\\\Styles\\\\\\\"Playset2\\\".dll\"\n"
+      "\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\CLSID\\{ABC}\\Programmable]\n"
+      "\n"
+      "[HKEY_CURRENT_USER\\Control Panel]\n"
+      "\n"
+      "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"
+      "\"Count\"=dword:0000002a\n"
+      "\"Blob\"=hex:01,02,ff\n"
+      "\"Big\"=hex(b):08,07,06,05,04,03,02,01\n"
+      "\"Expand\"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,00,00\n"
+      "\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00\n"
+      "\"Odd\\\"Name\\\\\"=hex(0):\n"
+      "\"Short\"=hex(4):01,02\n"
+      "\"NoNul\"=hex(1):78,00\n"
+      "\n"
+      "[HKEY_USERS]\n"
+      "\"AtRoot\"=\"\xC3\xA9\"\n"
+      "\n";
+  EXPECT_EQ(FormatRegFile(SampleTree()), want);
+  auto parsed = ParseRegFile(want);
+  ASSERT_TRUE(parsed);
+  EXPECT_TRUE(*parsed == SampleTree());
+}
+
+TEST(RegFormat, LongHexDataGoesOnOverLines) {
+  Tree tree;
+  Value big{u"Big", REG_BINARY, {}};
+  for (int i = 0; i < 200; ++i) big.data.push_back(static_cast<BYTE>(i));
+  tree.FindOrCreate({Root::CurrentUser, {u"K"}}).SetValue(big);
+  std::string text = FormatRegFile(tree);
+  std::size_t lines = 0, longest = 0, start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    ++lines;
+    longest = std::max(longest, end - start);
+  }
+  EXPECT_GT(lines, 8u);
+  EXPECT_LE(longest, 80u);
+  EXPECT_NE(text.find(",\\\n  "), std::string::npos);
+  auto parsed = ParseRegFile(text);
+  ASSERT_TRUE(parsed);
+  EXPECT_TRUE(*parsed == tree);
+}
+
+TEST(RegFormat, ReadsWhatPeopleWrite) {
+  const std::string text =
+      "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
+      "\r\n"
+      "; a comment\r\n"
+      "[HKEY_CLASSES_ROOT\\Playset2.Kids2]\r\n"
+      "@=\"Kids2 Class\"\r\n"
+      "\"N\" = dword:2a\r\n"
+      "\"H\"=hex:01, 02,\\\r\n"
+      "    03\r\n"
+      "[hkey_current_user\\A]\r\n";
+  auto parsed = ParseRegFile(text);
+  ASSERT_TRUE(parsed);
+  const Key* key = parsed->Find({Root::LocalMachine, {u"SOFTWARE", u"Classes", u"Playset2.Kids2"}});
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->FindValue(u"")->data, BytesOfUnits(std::u16string(u"Kids2 Class\0", 12)));
+  EXPECT_EQ(key->FindValue(u"n")->data, (std::vector<BYTE>{0x2A, 0, 0, 0}));
+  EXPECT_EQ(key->FindValue(u"H")->data, (std::vector<BYTE>{1, 2, 3}));
+  EXPECT_TRUE(parsed->Find({Root::CurrentUser, {u"A"}}));
+}
+
+TEST(RegFormat, RefusesMalformedText) {
+  const std::string header = "Windows Registry Editor Version 5.00\n\n";
+  for (const std::string& text : {
+           std::string("REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n"),
+           std::string(""),
+           header + "\"v\"=dword:1\n",
+           header + "[HKEY_NOWHERE\\A]\n",
+           header + "[HKEY_CURRENT_USER\\\\A]\n",
+           header + "[-HKEY_CURRENT_USER\\A]\n",
+           header + "[HKEY_CURRENT_USER\\A\n",
+           header + "[HKEY_CURRENT_USER\\A]\n\"v=\"x\"\n",
+           header + "[HKEY_CURRENT_USER\\A]\n\"v\"=\"x\n",
+           header + "[HKEY_CURRENT_USER\\A]\n\"v\"=hex:1g\n",
+           header + "[HKEY_CURRENT_USER\\A]\n\"v\"=hex(zz):00\n",
+           header + "[HKEY_CURRENT_USER\\A]\n\"v\"=dword:\n",
+           header + "[HKEY_CURRENT_USER\\A]\n\"v\"=-\n",
+           header + "[HKEY_CURRENT_USER\\A]\n\"v\"=\"\\q\"\n",
+           header + "[HKEY_CURRENT_USER\\A]\n\"v\"=\"x\" trailing\n",
+           header + "[HKEY_CURRENT_USER\\A]\n\"v\"=\"\xC3\"\n",
+       }) {
+    EXPECT_FALSE(ParseRegFile(text)) << text;
+  }
+}
+
+}  // namespace
+}  // namespace platform::registry

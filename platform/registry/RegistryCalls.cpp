@@ -1,0 +1,274 @@
+#include "platform/registry/RegistryCalls.h"
+
+#include <cstring>
+#include <optional>
+
+#include "platform/base/fault.h"
+#include "platform/registry/KeyHandles.h"
+#include "platform/registry/RegistryFile.h"
+#include "platform/registry/registry.h"
+#include "platform/win32/codepage.h"
+
+namespace platform::registry {
+namespace {
+
+constexpr REGSAM GENERIC_READ = 0x80000000;
+constexpr REGSAM GENERIC_WRITE = 0x40000000;
+constexpr REGSAM GENERIC_EXECUTE = 0x20000000;
+constexpr REGSAM GENERIC_ALL = 0x10000000;
+constexpr REGSAM MAXIMUM_ALLOWED = 0x02000000;
+
+// The rights a handle opened with `sam` holds (generic rights mapped to the key's).
+REGSAM Granted(REGSAM sam) {
+  REGSAM granted = sam & 0x00FFFFFF;
+  if (sam & (GENERIC_READ | GENERIC_EXECUTE)) granted |= KEY_READ;
+  if (sam & GENERIC_WRITE) granted |= KEY_WRITE;
+  if (sam & (GENERIC_ALL | MAXIMUM_ALLOWED)) granted |= KEY_ALL_ACCESS;
+  return granted;
+}
+
+// "a\b\c" as names; one final '\' is allowed. nullopt when a name on the way is
+// empty ("\a", "a\\b").
+std::optional<std::vector<std::u16string>> SplitSubKey(OptionalText subKey) {
+  std::vector<std::u16string> names;
+  std::u16string_view rest = subKey ? subKey : u"";
+  if (!rest.empty() && rest.back() == u'\\') rest.remove_suffix(1);
+  if (rest.empty()) return names;
+  for (;;) {
+    auto end = rest.find(u'\\');
+    auto name = rest.substr(0, end);
+    if (name.empty()) return std::nullopt;
+    names.emplace_back(name);
+    if (end == std::u16string_view::npos) return names;
+    rest.remove_prefix(end + 1);
+  }
+}
+
+// The key a call acts on: the handle's key and the names below it.
+struct Target {
+  OpenedKey base;
+  std::vector<std::u16string> sub;
+
+  KeyPath path() const {
+    KeyPath p = base.path;
+    p.names.insert(p.names.end(), sub.begin(), sub.end());
+    return p;
+  }
+  // The handle is a root and the call acts on the root itself.
+  bool atRoot() const { return base.predefined && sub.empty(); }
+};
+
+// Looks the handle up and asks the fault table. ERROR_BAD_PATHNAME when the
+// sub key's names are malformed.
+LONG Begin(std::string_view call, HKEY key, OptionalText subKey, Target& target) {
+  auto base = KeyHandles::Instance().Find(key);
+  auto names = SplitSubKey(subKey);
+  std::string subject;
+  if (base) {
+    target = {*base, names ? *names : std::vector<std::u16string>{}};
+    subject = PathText(target.path());
+    if (!names) subject += '\\' + WideToUtf8(subKey);
+  }
+  if (auto code = fault::Take(call, subject)) return *code;
+  if (!base) return ERROR_INVALID_HANDLE;
+  if (!names) return ERROR_BAD_PATHNAME;
+  return ERROR_SUCCESS;
+}
+
+bool BaseGone(const Tree& tree, const Target& target) {
+  return !target.base.predefined && !tree.Find(target.base.path);
+}
+
+// The roots always exist, even HKEY_CLASSES_ROOT before anything was written
+// under it: it then reads as an empty key.
+const Key* FindTarget(const Tree& tree, const Target& target, LONG& rc) {
+  static const Key kEmpty;
+  if (BaseGone(tree, target)) {
+    rc = ERROR_KEY_DELETED;
+    return nullptr;
+  }
+  if (const Key* key = tree.Find(target.path())) return key;
+  if (target.atRoot()) return &kEmpty;
+  rc = ERROR_FILE_NOT_FOUND;
+  return nullptr;
+}
+
+Key* FindTarget(Tree& tree, const Target& target, LONG& rc) {
+  if (BaseGone(tree, target)) {
+    rc = ERROR_KEY_DELETED;
+    return nullptr;
+  }
+  if (target.atRoot()) return &tree.FindOrCreate(target.base.path);
+  if (Key* key = tree.Find(target.path())) return key;
+  rc = ERROR_FILE_NOT_FOUND;
+  return nullptr;
+}
+
+bool Allows(const OpenedKey& key, REGSAM needed) { return (key.access & needed) == needed; }
+
+// Runs `read` on the handle's own key when the handle holds the `needed` right.
+template <class Fn>
+LONG ReadKey(std::string_view call, HKEY key, REGSAM needed, Fn read) {
+  Target target;
+  if (LONG rc = Begin(call, key, nullptr, target); rc != ERROR_SUCCESS) return rc;
+  if (!Allows(target.base, needed)) return ERROR_ACCESS_DENIED;
+  return RegistryFile::Instance().Read([&](const Tree& tree) {
+    LONG rc = ERROR_SUCCESS;
+    const Key* k = FindTarget(tree, target, rc);
+    return k ? read(*k) : rc;
+  });
+}
+
+template <class Fn>
+LONG ChangeKey(std::string_view call, HKEY key, REGSAM needed, Fn change) {
+  Target target;
+  if (LONG rc = Begin(call, key, nullptr, target); rc != ERROR_SUCCESS) return rc;
+  if (!Allows(target.base, needed)) return ERROR_ACCESS_DENIED;
+  return RegistryFile::Instance().Change([&](Tree& tree) {
+    LONG rc = ERROR_SUCCESS;
+    Key* k = FindTarget(tree, target, rc);
+    return k ? change(*k) : rc;
+  });
+}
+
+// Line breaks would break the file's section lines.
+bool ValidKeyName(std::u16string_view name) { return name.find_first_of(u"\r\n") == std::u16string_view::npos; }
+
+}  // namespace
+
+LONG OpenKey(std::string_view call, HKEY key, OptionalText subKey, REGSAM sam, HKEY* result) {
+  if (result) *result = nullptr;
+  Target target;
+  LONG rc = Begin(call, key, subKey, target);
+  if (rc == ERROR_BAD_PATHNAME) return ERROR_FILE_NOT_FOUND;
+  if (rc != ERROR_SUCCESS) return rc;
+  if (!result) return ERROR_INVALID_PARAMETER;
+  rc = RegistryFile::Instance().Read([&](const Tree& tree) {
+    LONG found = ERROR_SUCCESS;
+    FindTarget(tree, target, found);
+    return found;
+  });
+  if (rc != ERROR_SUCCESS) return rc;
+  *result = KeyHandles::Instance().Add({target.path(), Granted(sam), target.atRoot()});
+  return ERROR_SUCCESS;
+}
+
+LONG CreateKey(std::string_view call, HKEY key, OptionalText subKey, std::u16string_view cls, DWORD options,
+               REGSAM sam, HKEY* result, DWORD* disposition) {
+  if (result) *result = nullptr;
+  Target target;
+  if (LONG rc = Begin(call, key, subKey, target); rc != ERROR_SUCCESS) return rc;
+  if (!result) return ERROR_INVALID_PARAMETER;
+  // Volatile keys and key classes are not kept.
+  if (options != REG_OPTION_NON_VOLATILE || !cls.empty()) return ERROR_INVALID_PARAMETER;
+  for (const auto& name : target.sub)
+    if (!ValidKeyName(name)) return ERROR_INVALID_PARAMETER;
+
+  bool created = false;
+  LONG rc = RegistryFile::Instance().Change([&](Tree& tree) {
+    LONG found = ERROR_SUCCESS;
+    Key* parent = FindTarget(tree, Target{target.base, {}}, found);
+    if (!parent) return found;
+    for (const auto& name : target.sub) parent = &parent->FindOrAdd(name, &created);
+    return ERROR_SUCCESS;
+  });
+  if (rc != ERROR_SUCCESS) return rc;
+  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  *result = KeyHandles::Instance().Add({target.path(), Granted(sam), target.atRoot()});
+  return ERROR_SUCCESS;
+}
+
+LONG CloseKey(HKEY key) {
+  auto open = KeyHandles::Instance().Find(key);
+  if (auto code = fault::Take("RegCloseKey", open ? PathText(open->path) : std::string())) return *code;
+  return KeyHandles::Instance().Close(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LONG QueryValue(std::string_view call, HKEY key, OptionalText name, Value& out) {
+  return ReadKey(call, key, KEY_QUERY_VALUE, [&](const Key& k) {
+    const Value* value = k.FindValue(name ? name : u"");
+    if (!value) return ERROR_FILE_NOT_FOUND;
+    out = *value;
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG SetValue(std::string_view call, HKEY key, Value value) {
+  return ChangeKey(call, key, KEY_SET_VALUE, [&](Key& k) {
+    k.SetValue(value);
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG DeleteValue(std::string_view call, HKEY key, OptionalText name) {
+  return ChangeKey(call, key, KEY_SET_VALUE,
+                   [&](Key& k) { return k.RemoveValue(name ? name : u"") ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND; });
+}
+
+LONG DeleteKey(std::string_view call, HKEY key, OptionalText subKey) {
+  Target target;
+  LONG rc = Begin(call, key, subKey, target);
+  if (rc == ERROR_BAD_PATHNAME) return ERROR_FILE_NOT_FOUND;
+  if (rc != ERROR_SUCCESS) return rc;
+  if (!subKey) return ERROR_INVALID_PARAMETER;
+  KeyPath path = target.path();
+  if (target.atRoot() || path.names.empty()) return ERROR_ACCESS_DENIED;
+  return RegistryFile::Instance().Change([&](Tree& tree) {
+    if (BaseGone(tree, target)) return ERROR_KEY_DELETED;
+    std::u16string name = path.names.back();
+    path.names.pop_back();
+    Key* parent = tree.Find(path);
+    const Key* victim = parent ? parent->Find(name) : nullptr;
+    if (!victim) return ERROR_FILE_NOT_FOUND;
+    if (!victim->subkeys().empty()) return ERROR_ACCESS_DENIED;
+    parent->Remove(name);
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG DeleteTree(std::string_view call, HKEY key, OptionalText subKey) {
+  Target target;
+  LONG rc = Begin(call, key, subKey, target);
+  if (rc == ERROR_BAD_PATHNAME) return ERROR_FILE_NOT_FOUND;
+  if (rc != ERROR_SUCCESS) return rc;
+  return RegistryFile::Instance().Change([&](Tree& tree) {
+    LONG found = ERROR_SUCCESS;
+    if (target.sub.empty()) {
+      // Everything below the key goes; the key stays.
+      Key* k = FindTarget(tree, target, found);
+      if (!k) return found;
+      k->ClearSubkeys();
+      k->ClearValues();
+      return ERROR_SUCCESS;
+    }
+    Target parentTarget = target;
+    std::u16string name = parentTarget.sub.back();
+    parentTarget.sub.pop_back();
+    Key* parent = FindTarget(tree, parentTarget, found);
+    if (!parent) return found;
+    return parent->Remove(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  });
+}
+
+LONG ListKey(std::string_view call, HKEY key, REGSAM needed, KeyListing& out) {
+  return ReadKey(call, key, needed, [&](const Key& k) {
+    out.subkeys.clear();
+    for (const auto& sub : k.subkeys()) out.subkeys.push_back(sub.name());
+    out.values = k.values();
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG CopyData(std::span<const BYTE> bytes, BYTE* data, DWORD* size) {
+  if (!size) return data ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+  const DWORD needed = static_cast<DWORD>(bytes.size());
+  if (data && *size < needed) {
+    *size = needed;
+    return ERROR_MORE_DATA;
+  }
+  if (data && needed) std::memcpy(data, bytes.data(), needed);
+  *size = needed;
+  return ERROR_SUCCESS;
+}
+
+}  // namespace platform::registry

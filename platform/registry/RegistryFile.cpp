@@ -1,0 +1,217 @@
+#include "platform/registry/RegistryFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <new>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/base/hresult.h"
+#include "platform/registry/RegFormat.h"
+
+namespace platform::registry {
+namespace {
+
+std::string EnvText(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string DefaultPath() {
+  if (auto env = EnvText("ZORAL_REGISTRY"); !env.empty()) return env;
+  std::string config = EnvText("XDG_CONFIG_HOME");
+  if (config.empty()) {
+    std::string home = EnvText("HOME");
+    if (home.empty())
+      if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
+    config = home + "/.config";
+  }
+  return config + "/zoral/registry.reg";
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// flock on "<file>.lock" for the lifetime of the object. A shared lock on a file
+// whose folder does not exist yet is not taken: there is nothing to read.
+class FileLock {
+ public:
+  FileLock(const std::string& file, bool exclusive)
+      : fd_(open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    if (!fd_) {
+      ok_ = !exclusive && errno == ENOENT;
+      return;
+    }
+    int rc;
+    while ((rc = flock(fd_.get(), exclusive ? LOCK_EX : LOCK_SH)) != 0 && errno == EINTR) {
+    }
+    ok_ = rc == 0;
+  }
+  bool ok() const { return ok_; }
+
+  // The number of changes written so far, kept in the lock file's first 8 bytes.
+  std::uint64_t Generation() const {
+    std::uint64_t n = 0;
+    if (!fd_ || pread(fd_.get(), &n, sizeof n, 0) != sizeof n) return 0;
+    return n;
+  }
+  bool SetGeneration(std::uint64_t n) const { return fd_ && pwrite(fd_.get(), &n, sizeof n, 0) == sizeof n; }
+
+ private:
+  Fd fd_;
+  bool ok_ = false;
+};
+
+bool ReadAll(int fd, std::string& out) {
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+std::int64_t Nanoseconds(const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+FileIdentity IdentityOf(const struct stat& st, std::uint64_t generation) {
+  return {generation, true, st.st_dev, st.st_ino, static_cast<std::uint64_t>(st.st_size), Nanoseconds(st.st_mtim),
+          Nanoseconds(st.st_ctim)};
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+  Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir) fsync(dir.get());
+}
+
+}  // namespace
+
+RegistryFile& RegistryFile::Instance() {
+  // Never destroyed: modules may still use the registry while the process ends.
+  alignas(RegistryFile) static unsigned char storage[sizeof(RegistryFile)];
+  static RegistryFile* instance = ::new (storage) RegistryFile;
+  return *instance;
+}
+
+void RegistryFile::UseFile(std::string path) {
+  std::lock_guard lock(mutex_);
+  override_ = std::move(path);
+  loaded_.reset();
+}
+
+std::string RegistryFile::Path() const {
+  std::lock_guard lock(mutex_);
+  return PathLocked();
+}
+
+std::string RegistryFile::PathLocked() const { return override_.empty() ? DefaultPath() : override_; }
+
+LONG RegistryFile::Read(const std::function<LONG(const Tree&)>& read) {
+  std::lock_guard lock(mutex_);
+  const std::string path = PathLocked();
+  FileLock fileLock(path, false);
+  if (!fileLock.ok()) return ERROR_CANTREAD;
+  if (LONG rc = Refresh(path, fileLock.Generation()); rc != ERROR_SUCCESS) return rc;
+  return read(tree_);
+}
+
+LONG RegistryFile::Change(const std::function<LONG(Tree&)>& change) {
+  std::lock_guard lock(mutex_);
+  const std::string path = PathLocked();
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  FileLock fileLock(path, true);
+  if (!fileLock.ok()) return ERROR_CANTWRITE;
+  const std::uint64_t generation = fileLock.Generation();
+  if (LONG rc = Refresh(path, generation); rc != ERROR_SUCCESS) return rc;
+
+  Tree changed = tree_;
+  if (LONG rc = change(changed); rc != ERROR_SUCCESS) return rc;
+  if (changed == tree_) return ERROR_SUCCESS;
+  fileLock.SetGeneration(generation + 1);
+  if (LONG rc = WriteThrough(path, FormatRegFile(changed), generation + 1); rc != ERROR_SUCCESS) return rc;
+  tree_ = std::move(changed);
+  return ERROR_SUCCESS;
+}
+
+LONG RegistryFile::Refresh(const std::string& path, std::uint64_t generation) {
+  if (path != loadedPath_) {
+    loaded_.reset();
+    loadedPath_ = path;
+  }
+  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileIdentity id{generation};
+  if (fd) {
+    struct stat st {};
+    if (fstat(fd.get(), &st) != 0) return ERROR_CANTREAD;
+    id = IdentityOf(st, generation);
+  } else if (errno != ENOENT) {
+    loaded_.reset();
+    return ERROR_CANTREAD;
+  }
+  if (loaded_ == id) return bad_ ? ERROR_BADDB : ERROR_SUCCESS;
+
+  std::string text;
+  if (fd && !ReadAll(fd.get(), text)) {
+    loaded_.reset();
+    return ERROR_CANTREAD;
+  }
+  // A missing file is an empty registry.
+  auto parsed = fd ? ParseRegFile(text) : std::optional<Tree>(Tree());
+  bad_ = !parsed;
+  tree_ = parsed ? std::move(*parsed) : Tree();
+  loaded_ = id;
+  return bad_ ? ERROR_BADDB : ERROR_SUCCESS;
+}
+
+LONG RegistryFile::WriteThrough(const std::string& path, const std::string& text, std::uint64_t generation) {
+  // Whatever happens below, the next call reads the file again.
+  loaded_.reset();
+  std::string temp = path + ".XXXXXX";
+  Fd fd(mkostemp(temp.data(), O_CLOEXEC));
+  if (!fd) return ERROR_CANTWRITE;
+  struct stat old {};
+  mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  bool ok = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), text) && fsync(fd.get()) == 0 &&
+            rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    unlink(temp.c_str());
+    return ERROR_CANTWRITE;
+  }
+  auto folder = std::filesystem::path(path).parent_path();
+  SyncFolder(folder.empty() ? "." : folder);
+
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) loaded_ = IdentityOf(st, generation);
+  bad_ = false;
+  return ERROR_SUCCESS;
+}
+
+}  // namespace platform::registry

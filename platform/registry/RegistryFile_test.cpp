@@ -1,0 +1,143 @@
+// The registry file: write-through, re-reading what others wrote, refusing a
+// malformed file, and writers at the same time.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+#include "platform/registry/RegFormat.h"
+#include "platform/registry/registry.h"
+#include "platform/registry/testing/PrivateRegistry.h"
+
+namespace {
+
+LONG SetDword(HKEY root, const char* path, const std::string& name, DWORD value) {
+  HKEY key = nullptr;
+  LONG rc = RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  if (rc != ERROR_SUCCESS) return rc;
+  rc = RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
+  RegCloseKey(key);
+  return rc;
+}
+
+// The value, or -1 when it cannot be read.
+long long GetDword(HKEY root, const char* path, const std::string& name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+  DWORD value = 0, bytes = 4;
+  LONG rc = RegQueryValueExA(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &bytes);
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS ? value : -1;
+}
+
+TEST(RegistryFile, ChangesAreInTheFileAtOnceAndReadBack) {
+  testing_support::PrivateRegistry registry;
+  EXPECT_EQ(registry.Text(), "") << "nothing is written before a change";
+  EXPECT_EQ(GetDword(HKEY_LOCAL_MACHINE, "SOFTWARE\\zoral", "x"), -1);
+
+  ASSERT_EQ(SetDword(HKEY_LOCAL_MACHINE, "SOFTWARE\\zoral Technologies\\030625\\STY040419", "SoundEffectsDisable", 1),
+            ERROR_SUCCESS);
+  const std::string text = registry.Text();
+  EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\zoral Technologies\\030625\\STY040419]\n"
+                      "\"SoundEffectsDisable\"=dword:00000001\n"),
+            std::string::npos)
+      << text;
+  auto parsed = platform::registry::ParseRegFile(text);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(platform::registry::FormatRegFile(*parsed), text);
+
+  // Pointing at the file again (as another process would) reads it back.
+  platform::registry::UseFile(registry.path());
+  EXPECT_EQ(GetDword(HKEY_LOCAL_MACHINE, "software\\ZORAL TECHNOLOGIES\\030625\\sty040419", "soundeffectsdisable"),
+            1);
+}
+
+TEST(RegistryFile, SeesChangesMadeBehindItsBack) {
+  testing_support::PrivateRegistry registry;
+  ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "A", "v", 1), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "v"), 1);
+  // Another writer replaces the file (as an editor or a second process would).
+  registry.dir().Write("registry.reg",
+                       "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n\"v\"=dword:00000002\n");
+  EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "v"), 2);
+  // A change is applied to what the file holds now, not to an old copy.
+  ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "B", "w", 3), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "v"), 2);
+}
+
+TEST(RegistryFile, MalformedFileIsReportedAndLeftAlone) {
+  testing_support::PrivateRegistry registry;
+  const std::string broken = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n\"v\"=dword:zz\n";
+  registry.dir().Write("registry.reg", broken);
+
+  HKEY key = reinterpret_cast<HKEY>(1);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "A", 0, KEY_READ, &key), ERROR_BADDB);
+  EXPECT_EQ(key, nullptr);
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "B", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_BADDB);
+  DWORD v = 1;
+  EXPECT_EQ(RegSetValueExA(HKEY_CURRENT_USER, "v", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_BADDB);
+  EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, nullptr), ERROR_BADDB);
+  EXPECT_EQ(registry.Text(), broken);
+
+  // Once repaired, the file is used again.
+  registry.dir().Write("registry.reg",
+                       "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n\"v\"=dword:00000005\n");
+  EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "v"), 5);
+}
+
+TEST(RegistryFile, EnvironmentNamesTheFileAndFoldersAreMadeOnFirstWrite) {
+  testing_support::TempDir dir;
+  const std::string file = (dir.path() / "deep" / "er" / "reg.reg").string();
+  testing_support::ScopedEnv env("ZORAL_REGISTRY", file);
+  platform::registry::UseFile("");
+  EXPECT_EQ(platform::registry::CurrentFile(), file);
+  EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "v"), -1);
+  ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "A", "v", 9), ERROR_SUCCESS);
+  EXPECT_TRUE(std::filesystem::exists(file));
+
+  testing_support::ScopedEnv noEnv("ZORAL_REGISTRY", "");
+  testing_support::ScopedEnv config("XDG_CONFIG_HOME", dir.str());
+  EXPECT_EQ(platform::registry::CurrentFile(), dir.str() + "/zoral/registry.reg");
+}
+
+TEST(RegistryFile, ThreadsWritingAtOnceLoseNothing) {
+  testing_support::PrivateRegistry registry;
+  constexpr int kWrites = 40;
+  auto writer = [](const char* prefix) {
+    for (int i = 0; i < kWrites; ++i) SetDword(HKEY_CURRENT_USER, "Shared", prefix + std::to_string(i), i);
+  };
+  std::thread a(writer, "a"), b(writer, "b");
+  a.join();
+  b.join();
+  for (int i = 0; i < kWrites; ++i) {
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "Shared", "a" + std::to_string(i)), i);
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "Shared", "b" + std::to_string(i)), i);
+  }
+}
+
+TEST(RegistryFile, ProcessesWritingAtOnceLoseNothing) {
+  testing_support::PrivateRegistry registry;
+  constexpr int kWrites = 30;
+  pid_t child = fork();
+  ASSERT_NE(child, -1);
+  const char* prefix = child == 0 ? "child" : "parent";
+  bool ok = true;
+  for (int i = 0; i < kWrites; ++i)
+    ok = SetDword(HKEY_CURRENT_USER, "Shared", prefix + std::to_string(i), i) == ERROR_SUCCESS && ok;
+  if (child == 0) _exit(ok ? 0 : 1);
+
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(ok);
+  for (int i = 0; i < kWrites; ++i) {
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "Shared", "child" + std::to_string(i)), i);
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "Shared", "parent" + std::to_string(i)), i);
+  }
+}
+
+}  // namespace
