@@ -46,22 +46,10 @@ HKCR
 const platform::atl::RegistrarReplacements kModule = {{"MODULE", "/opt/it's 100%/Module.so"}};
 constexpr const char* kClassKey = "CLSID\\{470743B2-E826-0E40-8BA5-A1D079505356}";
 
-bool Exists(HKEY root, const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
+using testing_support::KeyExists;
 
-// The text of a REG_SZ value ("<missing>" when it cannot be read).
 std::string Text(HKEY root, const std::string& path, const char* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return "<missing>";
-  char text[256];
-  DWORD bytes = sizeof text, type = 0;
-  LONG rc = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &bytes);
-  RegCloseKey(key);
-  return rc == ERROR_SUCCESS && type == REG_SZ ? std::string(text) : "<missing>";
+  return testing_support::StringValue(root, path, name);
 }
 
 void CreateKey(HKEY root, const char* path) {
@@ -87,8 +75,8 @@ TEST(Registrar, RegisteringTwiceGivesTheSameContent) {
   EXPECT_EQ(Text(HKEY_CLASSES_ROOT, cls + "\\InprocServer32", nullptr), "/opt/it's 100%/Module.so");
   EXPECT_EQ(Text(HKEY_CLASSES_ROOT, cls, "TypeLib"), "{}");
   EXPECT_EQ(Text(HKEY_CLASSES_ROOT, cls + "\\Implemented Categories", nullptr), "/opt/it's 100%/Module.so");
-  EXPECT_TRUE(Exists(HKEY_CLASSES_ROOT, cls + "\\Programmable"));
-  EXPECT_TRUE(Exists(HKEY_CLASSES_ROOT, cls + "\\Implemented Categories\\{390F9E99-171D-4A3B-A185-A0E495BA86D0}"));
+  EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, cls + "\\Programmable"));
+  EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, cls + "\\Implemented Categories\\{390F9E99-171D-4A3B-A185-A0E495BA86D0}"));
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, kClassKey, 0, KEY_READ, &key), ERROR_SUCCESS);
   DWORD count = 0, bytes = 4, type = 0;
@@ -104,10 +92,10 @@ TEST(Registrar, ForceRemoveWipesWhatWasUnderTheKey) {
   CreateKey(HKEY_CLASSES_ROOT, (cls + "\\Implemented Categories\\{00000000-0000-0000-0000-00000000000A}").c_str());
   CreateKey(HKEY_CLASSES_ROOT, (cls + "\\Programmable\\Stale").c_str());
   ASSERT_EQ(RunRegistrarScript(kClassScript, kModule, true), S_OK);
-  EXPECT_FALSE(Exists(HKEY_CLASSES_ROOT, cls + "\\Implemented Categories\\{00000000-0000-0000-0000-00000000000A}"));
-  EXPECT_TRUE(Exists(HKEY_CLASSES_ROOT, cls + "\\Implemented Categories\\{390F9E99-171D-4A3B-A185-A0E495BA86D0}"));
-  EXPECT_FALSE(Exists(HKEY_CLASSES_ROOT, cls + "\\Programmable\\Stale"));
-  EXPECT_TRUE(Exists(HKEY_CLASSES_ROOT, cls + "\\Programmable"));
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, cls + "\\Implemented Categories\\{00000000-0000-0000-0000-00000000000A}"));
+  EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, cls + "\\Implemented Categories\\{390F9E99-171D-4A3B-A185-A0E495BA86D0}"));
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, cls + "\\Programmable\\Stale"));
+  EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, cls + "\\Programmable"));
 }
 
 TEST(Registrar, UnregisterRemovesWhatTheScriptOwns) {
@@ -118,16 +106,16 @@ TEST(Registrar, UnregisterRemovesWhatTheScriptOwns) {
   CreateKey(HKEY_CLASSES_ROOT, "Module.Style\\Foreign");
 
   ASSERT_EQ(RunRegistrarScript(kClassScript, kModule, false), S_OK);
-  EXPECT_FALSE(Exists(HKEY_CLASSES_ROOT, kClassKey));
-  EXPECT_FALSE(Exists(HKEY_CLASSES_ROOT, "Module.Style.1"));
-  EXPECT_TRUE(Exists(HKEY_CLASSES_ROOT, "Module.Style\\Foreign"));
-  EXPECT_FALSE(Exists(HKEY_CLASSES_ROOT, "Module.Style\\CurVer"));
-  EXPECT_TRUE(Exists(HKEY_CLASSES_ROOT, "CLSID\\{00000000-0000-0000-0000-00000000000B}"));
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kClassKey));
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "Module.Style.1"));
+  EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, "Module.Style\\Foreign"));
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "Module.Style\\CurVer"));
+  EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, "CLSID\\{00000000-0000-0000-0000-00000000000B}"));
 
   // Unregistering what is not there succeeds and leaves CLSID even when empty.
   RegDeleteTreeA(HKEY_CLASSES_ROOT, "CLSID\\{00000000-0000-0000-0000-00000000000B}");
   ASSERT_EQ(RunRegistrarScript(kClassScript, kModule, false), S_OK);
-  EXPECT_TRUE(Exists(HKEY_CLASSES_ROOT, "CLSID"));
+  EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, "CLSID"));
 }
 
 TEST(Registrar, UnregisterRemovesNamedValuesOfKeptKeys) {
@@ -139,7 +127,7 @@ TEST(Registrar, UnregisterRemovesNamedValuesOfKeptKeys) {
             ERROR_SUCCESS);
   EXPECT_EQ(Text(HKEY_CURRENT_USER, "Software\\Settings", "Mine"), "x");
   ASSERT_EQ(RunRegistrarScript(script, {}, false), S_OK);
-  EXPECT_TRUE(Exists(HKEY_CURRENT_USER, "Software\\Settings"));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\Settings"));
   EXPECT_EQ(Text(HKEY_CURRENT_USER, "Software\\Settings", "Mine"), "<missing>");
   EXPECT_EQ(Text(HKEY_CURRENT_USER, "", "Theirs"), "y");
 }

@@ -56,15 +56,10 @@ HRESULT RemoveClassCategories(REFCLSID clsid, const char16_t* kind, ULONG count,
     if (LONG rc = IgnoreMissing(RegDeleteTreeW(HKEY_CLASSES_ROOT, path.c_str())); rc != ERROR_SUCCESS)
       return HRESULT_FROM_WIN32(rc);
   }
-  ScopedKey list;
-  LONG rc = RegOpenKeyExW(HKEY_CLASSES_ROOT, base.c_str(), 0, KEY_READ, list.out());
-  if (rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(IgnoreMissing(rc));
-  char16_t name[64];
-  DWORD chars = 64;
-  rc = RegEnumKeyExW(list.get(), 0, name, &chars, nullptr, nullptr, nullptr, nullptr);
-  if (rc == ERROR_NO_MORE_ITEMS) rc = IgnoreMissing(RegDeleteKeyW(HKEY_CLASSES_ROOT, base.c_str()));
-  else if (rc == ERROR_MORE_DATA) rc = ERROR_SUCCESS;
-  return HRESULT_FROM_WIN32(rc);
+  // RegDeleteKey refuses a list that still holds categories.
+  LONG rc = RegDeleteKeyW(HKEY_CLASSES_ROOT, base.c_str());
+  return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND || rc == ERROR_ACCESS_DENIED ? S_OK
+                                                                                        : HRESULT_FROM_WIN32(rc);
 }
 
 class ComponentCategoriesMgr final : public ICatRegister {

@@ -24,19 +24,10 @@ struct Manager {
   ICatRegister* cats = nullptr;
 };
 
-bool Exists(const std::string& path) {
-  ScopedKey key;
-  return RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.out()) == ERROR_SUCCESS;
-}
+bool Exists(const std::string& path) { return testing_support::KeyExists(HKEY_CLASSES_ROOT, path); }
 
 std::string Value(const std::string& path, const char* name) {
-  ScopedKey key;
-  char text[256] = "<missing>";
-  DWORD bytes = sizeof text;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.out()) != ERROR_SUCCESS ||
-      RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &bytes) != ERROR_SUCCESS)
-    return "<missing>";
-  return text;
+  return testing_support::StringValue(HKEY_CLASSES_ROOT, path, name);
 }
 
 TEST(ComponentCategories, IsAPlainComObject) {

@@ -48,14 +48,15 @@ class Fd {
   int fd_;
 };
 
-// flock on "<file>.lock" for the lifetime of the object. A shared lock on a file
-// whose folder does not exist yet is not taken: there is nothing to read.
+// flock on "<file>.lock" for the lifetime of the object. A reader that cannot
+// make the lock file (no folder yet, a folder it may not write) reads without
+// it: writers replace the file by renaming, so it never sees half a file.
 class FileLock {
  public:
   FileLock(const std::string& file, bool exclusive)
       : fd_(open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
     if (!fd_) {
-      ok_ = !exclusive && errno == ENOENT;
+      ok_ = !exclusive;
       return;
     }
     int rc;

@@ -32,4 +32,23 @@ class PrivateRegistry {
   TempDir dir_;
 };
 
+// Whether the key can be opened.
+inline bool KeyExists(HKEY root, const std::string& path) {
+  platform::registry::ScopedKey key;
+  return RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, key.out()) == ERROR_SUCCESS;
+}
+
+// A REG_SZ value's text (name null: the default value); "<missing>" when the
+// key or value is missing or holds another type.
+inline std::string StringValue(HKEY root, const std::string& path, const char* name) {
+  platform::registry::ScopedKey key;
+  char text[512];
+  DWORD bytes = sizeof text, type = 0;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, key.out()) != ERROR_SUCCESS ||
+      RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &bytes) != ERROR_SUCCESS ||
+      type != REG_SZ)
+    return "<missing>";
+  return std::string(text);
+}
+
 }  // namespace testing_support
