@@ -5,17 +5,10 @@
 
 namespace host {
 
-AppInfo::AppInfo(HostState& host) : ComObject(host, "IZRAppInfo", /*pinned=*/true) {
+AppInfo::AppInfo(HostState& host) : ComObjectBase(host, "IZRAppInfo", /*pinned=*/true) {
   for (const auto& item : host.media().items)
     sources_.push_back({item.isVideo ? DWORD{ZR_SOURCE_TYPE_VIDEO} : DWORD{ZR_SOURCE_TYPE_IMAGE}, &item});
   if (host.media().music) sources_.push_back({ZR_SOURCE_TYPE_MUSIC, nullptr});
-}
-
-void* AppInfo::FindInterface(REFIID riid) {
-  if (riid == IID_IUnknown || riid == IID_IZRAppInfo) return static_cast<IZRAppInfo*>(this);
-  if (riid == IID_IZRUserPrefs) return static_cast<IZRUserPrefs*>(this);
-  if (riid == IID_IZRSourceList) return static_cast<IZRSourceList*>(this);
-  return nullptr;
 }
 
 std::optional<HRESULT> AppInfo::Enter(const char* call, std::string args) {
@@ -43,7 +36,7 @@ STDMETHODIMP AppInfo::GetRefVideoDuration(float* seconds) {
 STDMETHODIMP AppInfo::GetMediaData(IZRMediaData** mediaData) {
   if (auto hr = Enter("IZRAppInfo::GetMediaData")) return *hr;
   if (!mediaData) return E_POINTER;
-  return host_.Make<MediaData>().HandOut(mediaData);
+  return host_.Make<HostComObject<MediaData>>().HandOut(mediaData);
 }
 
 STDMETHODIMP AppInfo::GetUserDuration(float* seconds) {
@@ -81,7 +74,7 @@ STDMETHODIMP AppInfo::GetSource(DWORD typeMask, DWORD index, IZRMediaSource** so
     if (!(s.type & typeMask) || index-- != 0) continue;
     if (!s.object) {
       const auto& file = s.item ? s.item->file : host_.media().music->file;
-      s.object = &host_.Make<MediaSource>(s.type, file, s.item);
+      s.object = &host_.Make<HostComObject<MediaSource>>(s.type, file, s.item);
     }
     return s.object->HandOut(source);
   }

@@ -9,10 +9,19 @@
 namespace host {
 
 class MediaSource;
+template <class Base>
+class HostComObject;
 
-class AppInfo : public ComObject<IZRAppInfo, IZRUserPrefs, IZRSourceList> {
+class AppInfo : public ComObjectBase, public IZRAppInfo, public IZRUserPrefs, public IZRSourceList {
  public:
   explicit AppInfo(HostState& host);
+
+  BEGIN_COM_MAP(AppInfo)
+    COM_INTERFACE_ENTRY(IZRAppInfo)
+    COM_INTERFACE_ENTRY(IZRUserPrefs)
+    COM_INTERFACE_ENTRY(IZRSourceList)
+  END_COM_MAP()
+
 
   // IZRAppInfo
   STDMETHODIMP GetRefMusicDuration(float* seconds) override;
@@ -27,9 +36,6 @@ class AppInfo : public ComObject<IZRAppInfo, IZRUserPrefs, IZRSourceList> {
   STDMETHODIMP GetSourceCount(DWORD typeMask, DWORD* count) override;
   STDMETHODIMP GetSource(DWORD typeMask, DWORD index, IZRMediaSource** source) override;
 
- protected:
-  void* FindInterface(REFIID riid) override;
-
  private:
   // Records the call and answers a failure a test asked for.
   std::optional<HRESULT> Enter(const char* call, std::string args = {});
@@ -42,7 +48,7 @@ class AppInfo : public ComObject<IZRAppInfo, IZRUserPrefs, IZRSourceList> {
   struct Source {
     DWORD type;
     const MediaItem* item;  // none for the music
-    MediaSource* object = nullptr;
+    HostComObject<MediaSource>* object = nullptr;
   };
   std::vector<Source> sources_;
 };

@@ -2,12 +2,7 @@
 
 namespace host {
 
-EventSink::EventSink(HostState& host) : ComObject(host, "IZRStyleEvent") {}
-
-void* EventSink::FindInterface(REFIID riid) {
-  if (riid == IID_IUnknown || riid == IID_IZRStyleEvent) return static_cast<IZRStyleEvent*>(this);
-  return nullptr;
-}
+EventSink::EventSink(HostState& host) : ComObjectBase(host, "IZRStyleEvent") {}
 
 STDMETHODIMP EventSink::Fire(LONG eventID, LONG progress) {
   // Fire arrives on the style's timer thread too: it is kept out of the ordered

@@ -21,18 +21,20 @@ struct FireRecord {
   std::chrono::steady_clock::time_point time;
 };
 
-class EventSink : public ComObject<IZRStyleEvent> {
+class EventSink : public ComObjectBase, public IZRStyleEvent {
  public:
   explicit EventSink(HostState& host);
+
+  BEGIN_COM_MAP(EventSink)
+    COM_INTERFACE_ENTRY(IZRStyleEvent)
+  END_COM_MAP()
+
 
   STDMETHODIMP Fire(LONG eventID, LONG progress) override;
 
   std::vector<FireRecord> Fired() const;
   // Waits until at least `count` events arrived; false when `timeout` passed first.
   bool WaitForFired(std::size_t count, std::chrono::milliseconds timeout) const;
-
- protected:
-  void* FindInterface(REFIID riid) override;
 
  private:
   mutable std::mutex mutex_;

@@ -6,12 +6,7 @@
 
 namespace host {
 
-MediaData::MediaData(HostState& host) : ComObject(host, "IZRMediaData") {}
-
-void* MediaData::FindInterface(REFIID riid) {
-  if (riid == IID_IUnknown || riid == IID_IZRMediaData) return static_cast<IZRMediaData*>(this);
-  return nullptr;
-}
+MediaData::MediaData(HostState& host) : ComObjectBase(host, "IZRMediaData") {}
 
 HRESULT MediaData::HandOutProcessor(const char* call, Kind kind, IZRDataProcessor** out) {
   Note(call);

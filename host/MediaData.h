@@ -5,16 +5,18 @@
 
 namespace host {
 
-class MediaData : public ComObject<IZRMediaData> {
+class MediaData : public ComObjectBase, public IZRMediaData {
  public:
   explicit MediaData(HostState& host);
+
+  BEGIN_COM_MAP(MediaData)
+    COM_INTERFACE_ENTRY(IZRMediaData)
+  END_COM_MAP()
+
 
   STDMETHODIMP GetVideoDPHandle(IZRDataProcessor** videoData) override;
   STDMETHODIMP GetMusicDPHandle(IZRDataProcessor** musicData) override;
   STDMETHODIMP GetInterfaceObjectFactory(IZRDataProcessor** factory) override;
-
- protected:
-  void* FindInterface(REFIID riid) override;
 
  private:
   enum class Kind { Video, Music, Factory };

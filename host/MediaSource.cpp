@@ -5,15 +5,10 @@
 namespace host {
 
 MediaSource::MediaSource(HostState& host, DWORD type, std::filesystem::path file, const MediaItem* item)
-    : ComObject(host, "IZRMediaSource"), type_(type), file_(std::move(file)), subject_(file_.filename().string()),
+    : ComObjectBase(host, "IZRMediaSource"), type_(type), file_(std::move(file)), subject_(file_.filename().string()),
       item_(item) {}
 
-void* MediaSource::FindInterface(REFIID riid) {
-  if (riid == IID_IUnknown || riid == IID_IZRMediaSource || riid == IID_IZRMediaSource2)
-    return static_cast<IZRMediaSource2*>(this);
-  if (riid == IID_IZRPictureInfo && type_ == ZR_SOURCE_TYPE_IMAGE) return static_cast<IZRPictureInfo*>(this);
-  return nullptr;
-}
+bool MediaSource::Offers(REFIID riid) const { return riid != IID_IZRPictureInfo || type_ == ZR_SOURCE_TYPE_IMAGE; }
 
 std::optional<HRESULT> MediaSource::Enter(const char* call, std::string args) {
   Note(call, std::move(args));

@@ -9,10 +9,17 @@
 
 namespace host {
 
-class MediaSource : public ComObject<IZRPictureInfo> {
+class MediaSource : public ComObjectBase, public IZRPictureInfo {
  public:
   // `item` (none for the music) outlives the object.
   MediaSource(HostState& host, DWORD type, std::filesystem::path file, const MediaItem* item);
+
+  BEGIN_COM_MAP(MediaSource)
+    COM_INTERFACE_ENTRY(IZRMediaSource)
+    COM_INTERFACE_ENTRY(IZRMediaSource2)
+    COM_INTERFACE_ENTRY(IZRPictureInfo)
+  END_COM_MAP()
+
 
   STDMETHODIMP GetType(DWORD* type) override;
   STDMETHODIMP GetName(BSTR* path, BSTR* displayName) override;
@@ -25,7 +32,8 @@ class MediaSource : public ComObject<IZRPictureInfo> {
   STDMETHODIMP GetRegionKind(LONG* kind) override;
 
  protected:
-  void* FindInterface(REFIID riid) override;
+  // IZRPictureInfo for pictures only.
+  bool Offers(REFIID riid) const override;
 
  private:
   // Records the call and answers a failure a test asked for.

@@ -5,7 +5,7 @@
 namespace host {
 
 TestHost::TestHost(MediaDescription media)
-    : state_(std::make_unique<HostState>(std::move(media))), appInfo_(&state_->Make<host::AppInfo>()) {}
+    : state_(std::make_unique<HostState>(std::move(media))), appInfo_(&state_->Make<HostComObject<host::AppInfo>>()) {}
 
 TestHost::TestHost(const std::filesystem::path& description, const std::filesystem::path& mediaFolder)
     : TestHost(LoadMediaDescription(description, mediaFolder)) {}
@@ -18,6 +18,6 @@ const MediaDescription& TestHost::Media() const { return state_->media(); }
 
 HostMonitor& TestHost::Monitor() { return state_->monitor(); }
 
-EventSink& TestHost::MakeEventSink() { return state_->Make<EventSink>(); }
+EventSink& TestHost::MakeEventSink() { return state_->Make<HostComObject<EventSink>>(); }
 
 }  // namespace host

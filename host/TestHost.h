@@ -14,7 +14,6 @@
 namespace host {
 
 class HostState;
-class AppInfo;
 
 class TestHost {
  public:
@@ -35,7 +34,7 @@ class TestHost {
 
  private:
   std::unique_ptr<HostState> state_;
-  host::AppInfo* appInfo_;
+  IZRAppInfo* appInfo_;
 };
 
 }  // namespace host
