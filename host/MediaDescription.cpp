@@ -273,6 +273,7 @@ class Reader {
       return ordered;
     }
     JsonField order = root["order"];
+    std::vector<std::size_t> sequence;
     std::vector<bool> placed(items.size(), false);
     order.ForEach([&](const JsonField& f) {
       auto id = static_cast<std::int32_t>(f.Whole(kInt32Min, kInt32Max));
@@ -280,11 +281,11 @@ class Reader {
       if (it == byId.end()) f.Fail("no video or picture has id " + std::to_string(id));
       if (placed[it->second]) f.Fail("id " + std::to_string(id) + " is listed twice");
       placed[it->second] = true;
+      sequence.push_back(it->second);
     });
     for (std::size_t i = 0; i < items.size(); ++i)
       if (!placed[i]) order.Fail("item " + std::to_string(items[i].first.id) + " (" + items[i].second + ") is missing");
-    for (std::size_t i = 0; i < order.Size(); ++i)
-      ordered.push_back(std::move(items[byId.at(static_cast<std::int32_t>(order[i].Whole(kInt32Min, kInt32Max)))].first));
+    for (std::size_t i : sequence) ordered.push_back(std::move(items[i].first));
     return ordered;
   }
 

@@ -79,10 +79,10 @@ static_assert(sizeof(_ZR_SOURCE_TYPE) == 4 && sizeof(_ZR_ZORAL_MAKE_STATUS) == 4
 namespace zr_flags {
 inline constexpr DWORD kHasMusic = 0x1;
 inline constexpr DWORD kUserDuration = 0x2;
-inline constexpr DWORD kPrepareSections33 = 0x10;
-inline constexpr DWORD kPrepareSections34 = 0x20;
+inline constexpr DWORD kPrepareSections10 = 0x10;  // with kHasMusic: IMusicData::PrepareSections10
+inline constexpr DWORD kPrepareSections20 = 0x20;
 inline constexpr DWORD kSpreadPictures = 0x40;  // read only with kUserPictureSpread
-inline constexpr DWORD kPrepareSections35 = 0x100;
+inline constexpr DWORD kPrepareSections100 = 0x100;  // also lets the movie outlast the music
 inline constexpr DWORD kNoMaterialCap = 0x200;
 inline constexpr DWORD kUserShuffle = 0x400;
 inline constexpr DWORD kUserPictureSpread = 0x800;
