@@ -113,6 +113,7 @@ class CComModule {
   // Runs every class's registrar script (or only `clsid`'s) and registers its
   // categories, then the type library. Stops at the first failure and returns it.
   HRESULT RegisterServer(BOOL regTypeLib = FALSE, const CLSID* clsid = nullptr) {
+    if (!objectMap_) return E_UNEXPECTED;
     for (const _ATL_OBJMAP_ENTRY* entry = objectMap_; entry && entry->pclsid; ++entry) {
       if (clsid && *clsid != *entry->pclsid) continue;
       HRESULT hr = entry->pfnUpdateRegistry(TRUE);
@@ -129,6 +130,7 @@ class CComModule {
   // half-registered server can always be removed. Categories go before the
   // scripts run, so the class keys are empty of them when the scripts delete.
   HRESULT UnregisterServer(BOOL unregTypeLib = FALSE, const CLSID* clsid = nullptr) {
+    if (!objectMap_) return E_UNEXPECTED;
     for (const _ATL_OBJMAP_ENTRY* entry = objectMap_; entry && entry->pclsid; ++entry) {
       if (clsid && *clsid != *entry->pclsid) continue;
       if (const _ATL_CATMAP_ENTRY* categories = entry->pfnGetCategoryMap())

@@ -25,6 +25,7 @@ bool OnlyPropertyPutNamed(const DISPPARAMS& params) {
 HRESULT Put(const DispatchMember& member, void* object, const DISPPARAMS& params, UINT* argErr) {
   if (!member.put) return DISP_E_MEMBERNOTFOUND;
   if (params.cArgs != 1) return DISP_E_BADPARAMCOUNT;
+  if (!params.rgvarg) return E_INVALIDARG;
   if (!OnlyPropertyPutNamed(params)) return DISP_E_PARAMNOTFOUND;
   VARIANT coerced;
   VariantInit(&coerced);

@@ -26,12 +26,12 @@ class Settings : public IDispatchImpl<IAtlTestDual, kDualMembers>, public CComOb
     COM_INTERFACE_ENTRY(IDispatch)
   END_COM_MAP()
 
-  STDMETHOD(put_Count)(LONG value) override { return count = value, S_OK; }
-  STDMETHOD(put_Speed)(float value) override { return speed = value, S_OK; }
-  STDMETHOD(put_Ratio)(double value) override { return ratio = value, S_OK; }
-  STDMETHOD(put_Label)(BSTR value) override { return label = value, S_OK; }
+  STDMETHOD(put_Count)(LONG value) override { count = value; return S_OK; }
+  STDMETHOD(put_Speed)(float value) override { speed = value; return S_OK; }
+  STDMETHOD(put_Ratio)(double value) override { ratio = value; return S_OK; }
+  STDMETHOD(put_Label)(BSTR value) override { label = value; return S_OK; }
   STDMETHOD(get_Label)(BSTR* value) override { return label.CopyTo(value); }
-  STDMETHOD(put_Enabled)(VARIANT_BOOL value) override { return enabled = value, S_OK; }
+  STDMETHOD(put_Enabled)(VARIANT_BOOL value) override { enabled = value; return S_OK; }
 
   LONG count = 0;
   float speed = 0;
@@ -124,6 +124,8 @@ TEST_F(DispatchTable, InvokeErrors) {
   DISPPARAMS none{nullptr, nullptr, 0, 0};
   DISPPARAMS pair{both, nullptr, 2, 0};
   DISPPARAMS single{&one, nullptr, 1, 0};
+  DISPID otherName = 4;
+  DISPPARAMS namedOther{&one, &otherName, 1, 1};
   struct Case {
     const char* what;
     DISPID id;
@@ -138,6 +140,7 @@ TEST_F(DispatchTable, InvokeErrors) {
       {"get of a put-only property", 1, DISPATCH_PROPERTYGET, &none, DISP_E_MEMBERNOTFOUND},
       {"a property called as a method", 1, DISPATCH_METHOD, &single, DISP_E_MEMBERNOTFOUND},
       {"put by reference", 1, DISPATCH_PROPERTYPUTREF, &single, DISP_E_MEMBERNOTFOUND},
+      {"put naming another argument", 1, DISPATCH_PROPERTYPUT, &namedOther, DISP_E_PARAMNOTFOUND},
       {"unnamed put", 1, DISPATCH_PROPERTYPUT, &single, S_OK},
   };
   for (const Case& c : cases) {

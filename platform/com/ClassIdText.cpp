@@ -54,10 +54,9 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid) {
   if (!progId || !clsid) return E_INVALIDARG;
   *clsid = GUID_NULL;
   std::u16string name(WideView(progId));
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, name.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+  platform::registry::ScopedKey key;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, name.c_str(), 0, KEY_QUERY_VALUE, key.out()) != ERROR_SUCCESS)
     return CO_E_CLASSSTRING;  // no such ProgID
-  RegCloseKey(key);
   auto text = platform::com::ClassesRootDefault(name + u"\\CLSID");
   if (!text) return REGDB_E_CLASSNOTREG;  // a ProgID that names no class
   return platform::ParseGuid(std::u16string_view(*text), *clsid) ? S_OK : CO_E_CLASSSTRING;

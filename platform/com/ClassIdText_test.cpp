@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/com/com.h"
-#include "platform/registry/registry.h"
-#include "tests/support/TempDir.h"
+#include "platform/com/testing/ClassesRootWriter.h"
+#include "platform/registry/testing/PrivateRegistry.h"
 
 namespace {
 
@@ -16,28 +16,17 @@ std::u16string TaskText(LPOLESTR text) {
   return s;
 }
 
-void SetDefault(const char* keyName, const char* value) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, keyName, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                           static_cast<DWORD>(std::strlen(value) + 1)),
-            ERROR_SUCCESS);
-  RegCloseKey(key);
-}
-
 // A private registry with one class and its ProgIDs, as a registrar script writes them.
 class ProgIds : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::registry::UseFile((dir_.path() / "registry.reg").string());
-    SetDefault("Playset2.Kids2.1\\CLSID", "{470743b2-e826-0e40-8ba5-a1d079505356}");
-    SetDefault("Playset2.Kids2\\CLSID", "{470743B2-E826-0E40-8BA5-A1D079505356}");
-    SetDefault("CLSID\\{470743B2-E826-0E40-8BA5-A1D079505356}\\ProgID", "Playset2.Kids2.1");
-    SetDefault("Broken.Class\\CLSID", "not a class id");
-    SetDefault("Empty.Class", "Empty Class");
+    testing_support::SetClassesRootDefault("Playset2.Kids2.1\\CLSID", "{470743b2-e826-0e40-8ba5-a1d079505356}");
+    testing_support::SetClassesRootDefault("Playset2.Kids2\\CLSID", "{470743B2-E826-0E40-8BA5-A1D079505356}");
+    testing_support::SetClassesRootDefault("CLSID\\{470743B2-E826-0E40-8BA5-A1D079505356}\\ProgID", "Playset2.Kids2.1");
+    testing_support::SetClassesRootDefault("Broken.Class\\CLSID", "not a class id");
+    testing_support::SetClassesRootDefault("Empty.Class", "Empty Class");
   }
-  testing_support::TempDir dir_;
+  testing_support::PrivateRegistry registry_;
 };
 
 }  // namespace

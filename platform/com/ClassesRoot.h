@@ -27,8 +27,8 @@ inline LONG QueryDefault(HKEY key, const char16_t*, DWORD* type, BYTE* data, DWO
 // Nothing when the key is missing or its default value is not a non-empty text.
 template <class Char>
 std::optional<std::basic_string<Char>> ClassesRootDefault(const std::basic_string<Char>& keyName) {
-  HKEY key = nullptr;
-  if (detail::OpenKey(keyName.c_str(), &key) != ERROR_SUCCESS) return std::nullopt;
+  platform::registry::ScopedKey key;
+  if (detail::OpenKey(keyName.c_str(), key.out()) != ERROR_SUCCESS) return std::nullopt;
   const Char* tag = nullptr;
   DWORD type = 0, bytes = 0;
   std::basic_string<Char> text;
@@ -40,7 +40,6 @@ std::optional<std::basic_string<Char>> ClassesRootDefault(const std::basic_strin
     if (const Char* end = std::char_traits<Char>::find(text.data(), text.size(), Char{}))
       text.resize(static_cast<std::size_t>(end - text.data()));
   }
-  RegCloseKey(key);
   if (text.empty()) return std::nullopt;
   return text;
 }

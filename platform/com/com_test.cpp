@@ -191,6 +191,13 @@ TEST_F(ComTest, BuiltinsServeInProcessUnlessARegistrationHidesThem) {
   CoRevokeClassObject(cookie);
 }
 
+TEST_F(ComTest, ComponentCategoriesManagerIsBuiltIn) {
+  ICatRegister* categories = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&categories)),
+            S_OK);
+  categories->Release();
+}
+
 TEST(TaskMemory, AllocatesReallocatesAndFails) {
   platform::fault::Scope faults;
   auto* p = static_cast<char*>(CoTaskMemAlloc(4));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/base/fault.h"
+#include "platform/win32/codepage.h"
 #include "platform/win32/error.h"
 
 namespace fs = std::filesystem;
@@ -27,59 +28,21 @@ namespace {
 
 using DllMainFn = BOOL (*)(HMODULE, DWORD, void*);
 
-// ---- Text: module names arrive in the ANSI code page (1252 here) and the
-// native file system speaks UTF-8.
-
-// Windows-1252 bytes 0x80-0x9F; 0 marks the five bytes that code page leaves undefined.
-constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-std::string AnsiToUtf8(std::string_view text) {
-  std::string out;
-  for (unsigned char b : text) {
-    char32_t c = b;
-    if (b >= 0x80 && b < 0xA0) c = kCp1252High[b - 0x80] ? kCp1252High[b - 0x80] : u'?';
-    AppendUtf8(out, c);
-  }
-  return out;
-}
-
-std::string Utf8ToAnsi(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    auto b = static_cast<unsigned char>(text[i]);
-    char32_t c = b;
-    int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-    if (extra) c = b & (0x3F >> extra);
-    for (int k = 1; k <= extra && i + k < text.size(); ++k) c = (c << 6) | (text[i + k] & 0x3F);
-    i += 1 + extra;
-    if (c < 0x80 || (c >= 0xA0 && c < 0x100)) {
-      out += static_cast<char>(c);
-      continue;
-    }
-    auto high = std::find(std::begin(kCp1252High), std::end(kCp1252High), c);
-    out += (c != 0 && high != std::end(kCp1252High)) ? static_cast<char>(0x80 + (high - kCp1252High)) : '?';
-  }
-  return out;
-}
+// Module names arrive in the ANSI code page; the file system speaks UTF-8.
+std::string AnsiToUtf8(std::string_view text) { return platform::WideToUtf8(platform::ToWide(text, CP_ACP)); }
+std::string Utf8ToAnsi(std::string_view text) { return platform::ToNarrow(platform::Utf8ToWide(text), CP_ACP); }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// File names (UTF-8) compared as Windows compares them: ignoring case in the
+// ANSI code page, letters beyond ASCII included.
+bool SameFileName(std::string_view a, std::string_view b) {
+  std::string lowerA = Utf8ToAnsi(a), lowerB = Utf8ToAnsi(b);
+  CharLowerA(lowerA.data());
+  CharLowerA(lowerB.data());
+  return lowerA == lowerB;
 }
 
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
@@ -208,7 +171,7 @@ void DetachAtExit(void* serialAsPointer) {
 
 std::optional<std::string> FindLoadedByFileName(const std::string& file) {
   for (auto& m : MappedModules())
-    if (EqualsNoCase(FileNameOf(m.path), file)) return m.path;
+    if (SameFileName(FileNameOf(m.path), file)) return m.path;
   return std::nullopt;
 }
 
@@ -334,7 +297,7 @@ HMODULE GetModuleHandleA(LPCSTR name) {
       if (m.path == full) return m.handle;
   } else {
     for (auto& m : modules)
-      if (EqualsNoCase(FileNameOf(m.path), native)) return m.handle;
+      if (SameFileName(FileNameOf(m.path), native)) return m.handle;
   }
   Fail(ERROR_MOD_NOT_FOUND);
   return nullptr;

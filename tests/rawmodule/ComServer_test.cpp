@@ -7,11 +7,11 @@
 #include <string>
 
 #include "platform/com/com.h"
-#include "platform/registry/registry.h"
+#include "platform/com/testing/ClassesRootWriter.h"
+#include "platform/registry/testing/PrivateRegistry.h"
 #include "platform/win32/module.h"
 #include "tests/rawmodule/ModuleEvents.h"
 #include "tests/rawmodule/RawObject.h"
-#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -24,7 +24,6 @@ class ComServer : public ::testing::Test {
   void SetUp() override {
     unsetenv(kRawModuleEvents);
     unsetenv(kRawBareEvents);
-    platform::registry::UseFile((dir_.path() / "registry.reg").string());
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
   }
   void TearDown() override {
@@ -32,25 +31,13 @@ class ComServer : public ::testing::Test {
     CoUninitialize();
   }
 
-  static void RegisterServer(REFCLSID clsid, const std::string& path) {
-    std::string keyName = "CLSID\\" + platform::GuidToString(clsid) + "\\InprocServer32";
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, keyName.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-                             static_cast<DWORD>(path.size() + 1)),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-  }
-
-  testing_support::TempDir dir_;
+  testing_support::PrivateRegistry registry_;
 };
 
 }  // namespace
 
 TEST_F(ComServer, CreatesThroughTheRegisteredModule) {
-  RegisterServer(CLSID_RawObject, kDir + "/RawModule.so");
+  testing_support::RegisterInprocServer(CLSID_RawObject, kDir + "/RawModule.so");
   IRawObject* first = nullptr;
   IRawObject* second = nullptr;
   ASSERT_EQ(CoCreateInstance(CLSID_RawObject, nullptr, 7, IID_PPV_ARGS(&first)), S_OK);
@@ -65,7 +52,7 @@ TEST_F(ComServer, CreatesThroughTheRegisteredModule) {
 }
 
 TEST_F(ComServer, UnregisteredClassLoadsNothing) {
-  RegisterServer(kOtherClass, kDir + "/RawModule.so");  // some other class of the module
+  testing_support::RegisterInprocServer(kOtherClass, kDir + "/RawModule.so");  // some other class of the module
   IUnknown* object = nullptr;
   EXPECT_EQ(CoCreateInstance(CLSID_RawObject, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
                              reinterpret_cast<void**>(&object)),
@@ -76,7 +63,7 @@ TEST_F(ComServer, UnregisteredClassLoadsNothing) {
 }
 
 TEST_F(ComServer, FreesOnlyModulesThatCanUnload) {
-  RegisterServer(CLSID_RawObject, kDir + "\\RawModule.DLL");  // a Windows path finds the module too
+  testing_support::RegisterInprocServer(CLSID_RawObject, kDir + "\\RawModule.DLL");  // a Windows path finds the module too
   IRawObject* object = nullptr;
   ASSERT_EQ(CoCreateInstance(CLSID_RawObject, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&object)), S_OK);
   CoFreeUnusedLibraries();
@@ -102,8 +89,8 @@ TEST_F(ComServer, FreesOnlyModulesThatCanUnload) {
 }
 
 TEST_F(ComServer, BrokenServersFailAsWindowsReportsThem) {
-  RegisterServer(CLSID_RawObject, kDir + "/Missing.dll");
-  RegisterServer(kOtherClass, kDir + "/RawBare.so");
+  testing_support::RegisterInprocServer(CLSID_RawObject, kDir + "/Missing.dll");
+  testing_support::RegisterInprocServer(kOtherClass, kDir + "/RawBare.so");
   IUnknown* object = nullptr;
   EXPECT_EQ(CoCreateInstance(CLSID_RawObject, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&object)),
             HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND));
@@ -114,7 +101,7 @@ TEST_F(ComServer, BrokenServersFailAsWindowsReportsThem) {
 }
 
 TEST_F(ComServer, ModuleAnswersForItsOwnClassesOnly) {
-  RegisterServer(kOtherClass, kDir + "/RawModule.so");
+  testing_support::RegisterInprocServer(kOtherClass, kDir + "/RawModule.so");
   IUnknown* object = nullptr;
   EXPECT_EQ(CoCreateInstance(kOtherClass, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&object)),
             CLASS_E_CLASSNOTAVAILABLE);

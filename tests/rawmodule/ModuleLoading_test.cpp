@@ -9,6 +9,7 @@
 #include "platform/win32/error.h"
 #include "platform/win32/module.h"
 #include "tests/rawmodule/ModuleEvents.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -126,6 +127,19 @@ TEST_F(ModuleLoading, FileNameIsTheRealFullPath) {
   FreeLibrary(module);
   EXPECT_EQ(GetModuleFileNameA(module, buffer, sizeof buffer), 0u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}
+
+TEST_F(ModuleLoading, NamesAreAnsiTextAndFilesUtf8) {
+  testing_support::TempDir dir;
+  std::filesystem::copy_file(kRawModule, dir.path() / "R\xC3\xA4w.so");  // "Räw.so" on disk
+  std::string ansiPath = dir.str() + "\\R\xE4w.dll";                   // the same in code page 1252
+  HMODULE module = LoadLibraryA(ansiPath.c_str());
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(GetModuleHandleA("r\xC4w.DLL"), module) << "case folds in the ANSI code page too";
+  char buffer[1024];
+  DWORD length = GetModuleFileNameA(module, buffer, sizeof buffer);
+  EXPECT_EQ(std::string(buffer, length), std::filesystem::canonical(dir.path()).string() + "/R\xE4w.so");
+  FreeLibrary(module);
 }
 
 TEST_F(ModuleLoading, ResourcesByTextAndIntegerTypes) {
