@@ -1,0 +1,132 @@
+#include "host/MediaDescription.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using host::MediaDescriptionError;
+using host::ParseMediaDescription;
+
+TEST(MediaDescription, ExampleLoads) {
+  auto d = host::LoadMediaDescription(ZORAL_EXAMPLE_DESCRIPTION, ZORAL_EXAMPLE_MEDIA);
+  ASSERT_EQ(d.items.size(), 10u);
+  EXPECT_EQ(d.PictureCount(), 4);
+  std::vector<std::int32_t> ids;
+  for (const auto& item : d.items) {
+    ids.push_back(item.id);
+    EXPECT_TRUE(item.file.is_absolute()) << item.file;
+  }
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{1, 2, 101, 3, 102, 4, 103, 5, 6, 104}));
+  ASSERT_TRUE(d.music);
+  EXPECT_EQ(d.music->duration, 180.0f);
+  EXPECT_EQ(d.music->tempo, 120.0f);
+  EXPECT_EQ(d.music->sections.size(), 4u);
+  EXPECT_FALSE(d.music->onsets.empty());
+  EXPECT_FALSE(d.music->intensity.empty());
+  EXPECT_FALSE(d.music->events.empty());
+}
+
+TEST(MediaDescription, UsableRangesAreTheClipLessItsExclusions) {
+  testing_support::TempDir dir;
+  dir.Write("a.avi", "");
+  auto d = ParseMediaDescription(
+      R"({"videos": [{"id": 1, "file": "a.avi", "clip": [0, 10], "excluded": [[0, 2], [5, 6]]}]})", dir.path());
+  const auto& v = d.items.at(0);
+  ASSERT_EQ(v.usable.size(), 2u);
+  EXPECT_EQ(v.usable[0].start, 2.0f);
+  EXPECT_EQ(v.usable[0].end, 5.0f);
+  EXPECT_EQ(v.usable[1].start, 6.0f);
+  EXPECT_EQ(v.usable[1].end, 10.0f);
+  EXPECT_EQ(v.ExclusionCount(), 2u);
+  EXPECT_EQ(d.UsableVideoSeconds(), 7.0f);
+}
+
+TEST(MediaDescription, RelativeFilesResolveAgainstTheMediaFolderOrTheDescriptionsFolder) {
+  testing_support::TempDir descriptionDir, mediaDir;
+  mediaDir.Write("a.avi", "");
+  auto file = descriptionDir.Write("d.json", R"({"videos": [{"id": 1, "file": "a.avi", "clip": [0, 1]}]})");
+  EXPECT_EQ(host::LoadMediaDescription(file, mediaDir.path()).items.at(0).file, mediaDir.path() / "a.avi");
+  try {
+    host::LoadMediaDescription(file);
+    ADD_FAILURE() << "loaded without its media file";
+  } catch (const MediaDescriptionError& e) {
+    EXPECT_EQ(e.place(), "/videos/0/file");
+  }
+}
+
+// A valid description with one of everything; each case below breaks one place.
+constexpr const char* kValid = R"({
+  "preferences": {"flags": 1, "seed": 7, "duration": 30, "shuffle": 0.5},
+  "videos": [{"id": 1, "file": "a.avi", "clip": [0, 20], "excluded": [[2, 3], [8, 9]],
+              "highlights": [[4, 6]], "shots": [5, 10],
+              "slices": [{"start": 0, "end": 5, "descriptor": [0.1, 0.2, 0.3, 0.4, 0.5], "signature": [1, 2]}]}],
+  "pictures": [{"id": 2, "file": "p.png", "regionKind": 0, "regions": [{"kind": 0, "rect": [0.1, 0.1, 0.5, 0.5]}]}],
+  "order": [2, 1],
+  "music": {"file": "s.wav", "duration": 60, "tempo": 120, "onsets": [[1, 0.5], [2, 0.7]],
+            "intensity": [[0, 0.2], [60, 0.8]],
+            "sections": [{"start": [0, 0], "fadeInStart": [0, 0], "fadeInEnd": [1, 1], "fadeOutStart": [29, 29],
+                          "fadeOutEnd": [30, 30], "end": [30, 30], "peaks": [-100, 100]}]}
+})";
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  auto at = text.find(from);
+  if (at == std::string::npos) throw std::logic_error("case does not apply: " + from);
+  return text.replace(at, from.size(), to);
+}
+
+TEST(MediaDescription, MalformedDescriptionsAreRejectedNamingThePlace) {
+  testing_support::TempDir dir;
+  for (const char* name : {"a.avi", "p.png", "s.wav"}) dir.Write(name, "");
+  ASSERT_NO_THROW(ParseMediaDescription(kValid, dir.path()));
+
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* place;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"("order")", R"("ordering")", "/ordering", "unknown key"},
+      {R"("id": 1,)", R"("id": 1, "colour": 3,)", "/videos/0/colour", "unknown key"},
+      {R"("clip": [0, 20])", R"("clip": [-1, 20])", "/videos/0/clip/0", "negative time"},
+      {R"("highlights": [[4, 6]])", R"("highlights": [[6, 4]])", "/videos/0/highlights/0", "reversed range"},
+      {R"("clip": [0, 20])", R"("clip": ["NaN", 20])", "/videos/0/clip/0", "expected a number"},
+      {R"("clip": [0, 20])", R"("clip": [0, 1e39])", "/videos/0/clip/1", "out of range"},
+      {R"("clip": [0, 20])", R"("clip": [0, 1e400])", "/", "not valid JSON"},
+      {R"("clip": [0, 20])", R"("clip": [NaN, 20])", "/", "not valid JSON"},
+      {R"("file": "a.avi",)", "", "/videos/0", "missing \"file\""},
+      {R"("file": "a.avi")", R"("file": "b.avi")", "/videos/0/file", "file not found"},
+      {R"("highlights": [[4, 6]])", R"("highlights": [[4, 26]])", "/videos/0/highlights/0", "outside the clip"},
+      {R"("shots": [5, 10])", R"("shots": [10, 5])", "/videos/0/shots/1", "does not follow"},
+      {R"("excluded": [[2, 3], [8, 9]])", R"("excluded": [[2, 9], [8, 10]])", "/videos/0/excluded/1", "overlaps"},
+      {R"([0.1, 0.2, 0.3, 0.4, 0.5])", R"([0.1, 0.2, 0.3])", "/videos/0/slices/0/descriptor", "5 descriptor"},
+      {R"("signature": [1, 2])", R"("signature": [1, 70000])", "/videos/0/slices/0/signature/1", "out of range"},
+      {R"("id": 2)", R"("id": 1)", "/pictures/0/id", "already used by /videos/0"},
+      {R"("order": [2, 1])", R"("order": [2, 3])", "/order/1", "no video or picture has id 3"},
+      {R"("order": [2, 1])", R"("order": [2])", "/order", "item 1 (/videos/0) is missing"},
+      {R"("order": [2, 1])", R"("order": [2, 1, 2])", "/order/2", "listed twice"},
+      {R"([0.1, 0.1, 0.5, 0.5])", R"([0.5, 0.1, 0.1, 0.5])", "/pictures/0/regions/0/rect", "reversed"},
+      {R"("flags": 1)", R"("flags": -1)", "/preferences/flags", "out of range"},
+      {R"("seed": 7)", R"("seed": 7.5)", "/preferences/seed", "whole number"},
+      {R"([[1, 0.5], [2, 0.7]])", R"([[2, 0.5], [1, 0.7]])", "/music/onsets/1/0", "comes before"},
+      {R"([[0, 0.2], [60, 0.8]])", R"([[0, 0.2], [60, 1.8]])", "/music/intensity/1/1", "outside 0 to 1"},
+      {R"([[0, 0.2], [60, 0.8]])", R"([[0, 0.2], [61, 0.8]])", "/music/intensity/1/0", "beyond the music"},
+      {R"("fadeInEnd": [1, 1])", R"("fadeInEnd": [1, 40])", "/music/sections/0/fadeOutStart", "comes before"},
+      {R"("peaks": [-100, 100])", R"("peaks": [100, -100])", "/music/sections/0/peaks", "lowest"},
+      {R"("tempo": 120)", R"("tempo": 0)", "/music/tempo", "above 0"},
+  };
+  for (const auto& c : cases) {
+    std::string json = Replace(kValid, c.from, c.to);
+    try {
+      ParseMediaDescription(json, dir.path());
+      ADD_FAILURE() << "accepted: " << c.to;
+    } catch (const MediaDescriptionError& e) {
+      EXPECT_EQ(e.place(), c.place) << c.to;
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.to << " gave: " << e.what();
+    }
+  }
+}
+
+}  // namespace
