@@ -146,7 +146,8 @@ TEST_F(HostDataRefTest, GetFillsAnEmptyHolderFromTheFactoryOnce) {
 TEST_F(HostDataRefTest, TheFactoryMakingNothingLeavesTheHolderEmpty) {
   UseFactory();
   platform::fault::Scope faults;
-  platform::fault::Inject({.call = "IZRInterfaceObjectFactory::CreateMusicData", .code = E_FAIL, .skip = 0, .count = 2, .subject = {}});
+  platform::fault::Inject(
+      {.call = "IZRInterfaceObjectFactory::CreateMusicData", .code = E_FAIL, .skip = 0, .count = 2, .subject = {}});
   HostDataRef<IMusicData> music;
   EXPECT_EQ(music.Get(), nullptr);
   EXPECT_THROW(music.GetDuration(), std::logic_error);
