@@ -1,13 +1,15 @@
 #pragma once
 // Progress reporting around the style's two long calls, ConstructZoral and
 // ProcessZoralTimeLine. A scope spans the part of the call that reports
-// progress: it starts the periodic progress events when it is made, and
-// Finish stops them and sends the final event for the call's result.
+// progress: when it is made it starts a periodic multimedia timer (every
+// second) whose callback, on the timer's thread, hands the module-wide progress
+// and total to the style's advised sink; Finish stops the timer, waiting for a
+// callback that runs, and then sends the final event on the calling thread:
+// (100, 100) for S_OK, (0, 0) for any other result, S_FALSE of a cancelled
+// construction included. Without an advised sink nothing is sent.
 //
-// The progress state, its timer, the final event and the cancel flag belong to
-// the module-wide progress reporting, which fills these in; until then a scope
-// marks where reporting starts and stops and sends nothing, and a cancel
-// request is refused (E_NOTIMPL).
+// The sink is called from the timer's thread: the host's sink must be safe to
+// call from any thread.
 #include "platform/base/hresult.h"
 
 class StyleBase;
@@ -23,10 +25,12 @@ class ProgressScope {
   // Stops the periodic events, then sends the final one for `result`.
   void Finish(HRESULT result);
 
-  // IZRStyle::CancelConstruction: asks the running or next construction to stop.
+  // IZRStyle::CancelConstruction: asks the running construction to stop at its
+  // next checkpoint; S_OK. Any thread.
   static HRESULT RequestCancel();
 
  private:
   StyleBase& style_;
+  UINT timer_;  // 0 when the timer could not start: no periodic events then
   bool finished_ = false;
 };

@@ -8,6 +8,7 @@
 
 #include "engine/ComBoundary.h"
 #include "engine/ProgressScope.h"
+#include "engine/ProgressState.h"
 #include "engine/ThisModule.h"
 #include "platform/crt/crt.h"
 #include "platform/win32/module.h"
@@ -195,6 +196,9 @@ STDMETHODIMP StyleBase::ConstructZoral(IZRAppInfo* pAppInfo, IAMTimeline*) {
   if (!pAppInfo) return E_POINTER;
   if (!initialized_) return E_UNEXPECTED;
   return ComBoundary([&]() -> HRESULT {
+    // A request left from an earlier call (or from between calls) is not for
+    // this construction.
+    ProgressState::Module().ClearCancelRequest();
     timeline_.reset();
     UpdateStyleData(pAppInfo);
     if (HRESULT hr = ReadAppInfo(pAppInfo); FAILED(hr)) return hr;
