@@ -4,75 +4,34 @@
 // unloaded when its last object goes.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
-#include <utility>
 
 #include "platform/atl/atl.h"
-#include "platform/base/fault.h"
-#include "platform/registry/testing/PrivateRegistry.h"
-#include "platform/win32/module.h"
 #include "tests/proofmodule/ProofInterfaces.h"
+#include "tests/support/ServerModuleTest.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-const std::string kModulePath = ZORAL_PROOF_MODULE;
-const char* const kModuleName = "ProofModule.so";
-
-using ExportFn = HRESULT (*)();
-
 // The sections of the registry file that name the proof module's class, ProgIDs,
 // type library or category, in file order.
 std::string ProofSections(const std::string& file) {
-  std::istringstream in(file);
-  std::string line, out;
-  bool keep = false;
-  for (std::getline(in, line); std::getline(in, line);) {
-    if (line.starts_with("[")) {
-      keep = line.find("8265E6EB") != std::string::npos || line.find("ProofModule.") != std::string::npos ||
-             line.find("01B82E54") != std::string::npos;
-    }
-    if (keep) out += line + "\n";
-  }
-  return out;
+  return testing_support::RegistrySections(file, {"8265E6EB", "ProofModule.", "01B82E54"});
 }
 
-class ProofModule : public ::testing::Test {
+class ProofModule : public testing_support::ServerModuleTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(GetModuleHandleA(kModuleName), nullptr) << "an earlier test left the module loaded";
-    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-  }
-  void TearDown() override {
-    CoFreeUnusedLibraries();
-    CoUninitialize();
-    EXPECT_EQ(GetModuleHandleA(kModuleName), nullptr) << "the module stayed loaded after the test";
-  }
+  ProofModule() : ServerModuleTest(ZORAL_PROOF_MODULE) {}
 
-  // Calls one of the module's exports, loading the module for the call.
-  HRESULT CallExport(const char* name) {
-    HMODULE module = LoadLibraryA(kModulePath.c_str());
-    if (!module) return E_FAIL;
-    auto fn = reinterpret_cast<ExportFn>(GetProcAddress(module, name));
-    HRESULT hr = fn ? fn() : E_FAIL;
-    FreeLibrary(module);
-    return hr;
-  }
-  HRESULT CanUnloadNow() {
-    HMODULE module = GetModuleHandleA(kModuleName);
-    if (!module) return E_FAIL;
-    return reinterpret_cast<ExportFn>(GetProcAddress(module, "DllCanUnloadNow"))();
-  }
+  HRESULT CallExport(const char* name) { return module_.CallExport(name); }
+  HRESULT CanUnloadNow() { return module_.CanUnloadNow(); }
   CComPtr<IProofWidget> Create() {
     CComPtr<IProofWidget> widget;
     EXPECT_EQ(widget.CoCreateInstance(CLSID_ProofWidget, nullptr, CLSCTX_INPROC_SERVER), S_OK);
     return widget;
   }
 
-  testing_support::PrivateRegistry registry_;
   testing_support::ScopedEnv tmp_{"TMPDIR", registry_.dir().str()};
-  platform::fault::Scope faults_;
 };
 
 // What registration writes, in file order; %MODULE% stands for the module's path
@@ -132,21 +91,10 @@ constexpr std::string_view kRegisteredKeys = R"([HKEY_LOCAL_MACHINE\SOFTWARE\Cla
 
 )";
 
-std::string WithModulePath(std::string_view text) {
-  std::string out(text);
-  const std::string folder = kModulePath.substr(0, kModulePath.rfind('/'));
-  for (const auto& [placeholder, value] : {std::pair{"%MODULE%", kModulePath}, std::pair{"%MODULEDIR%", folder}}) {
-    const std::string_view name(placeholder);
-    for (auto at = out.find(name); at != std::string::npos; at = out.find(name, at + value.size()))
-      out.replace(at, name.size(), value);
-  }
-  return out;
-}
-
 TEST_F(ProofModule, RegisterWritesTheClassProgIdsCategoryAndTypeLibrary) {
   ASSERT_EQ(CallExport("DllRegisterServer"), S_OK);
-  EXPECT_EQ(ProofSections(registry_.Text()), WithModulePath(kRegisteredKeys));
-  EXPECT_EQ(GetModuleHandleA(kModuleName), nullptr) << "registering left nothing loaded";
+  EXPECT_EQ(ProofSections(registry_.Text()), module_.WithPaths(kRegisteredKeys));
+  EXPECT_FALSE(module_.IsLoaded()) << "registering left nothing loaded";
 }
 
 TEST_F(ProofModule, RegisteringTwiceGivesTheSameFile) {
@@ -170,7 +118,7 @@ TEST_F(ProofModule, UnregisteredClassFailsWithoutLoadingAnything) {
   CComPtr<IProofWidget> widget;
   EXPECT_EQ(widget.CoCreateInstance(CLSID_ProofWidget, nullptr, CLSCTX_INPROC_SERVER), REGDB_E_CLASSNOTREG);
   EXPECT_EQ(widget.p, nullptr);
-  EXPECT_EQ(GetModuleHandleA(kModuleName), nullptr);
+  EXPECT_FALSE(module_.IsLoaded());
 }
 
 class RegisteredProofModule : public ProofModule {
@@ -184,7 +132,7 @@ class RegisteredProofModule : public ProofModule {
 TEST_F(RegisteredProofModule, CreatesByClassIdAndByProgId) {
   CComPtr<IProofWidget> byClassId = Create();
   ASSERT_NE(byClassId.p, nullptr);
-  EXPECT_NE(GetModuleHandleA(kModuleName), nullptr);
+  EXPECT_TRUE(module_.IsLoaded());
 
   CLSID clsid{};
   ASSERT_EQ(CLSIDFromProgID(u"ProofModule.ProofWidget", &clsid), S_OK);
@@ -216,7 +164,7 @@ TEST_F(RegisteredProofModule, CanUnloadOnlyWithoutLiveObjectsAndServerLocks) {
   factory.Release();
   EXPECT_EQ(CanUnloadNow(), S_FALSE) << "a server lock";
   CoFreeUnusedLibraries();
-  EXPECT_NE(GetModuleHandleA(kModuleName), nullptr) << "a locked server stays loaded";
+  EXPECT_TRUE(module_.IsLoaded()) << "a locked server stays loaded";
 
   ASSERT_EQ(CoGetClassObject(CLSID_ProofWidget, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
                              reinterpret_cast<void**>(&factory)),
@@ -231,10 +179,10 @@ TEST_F(RegisteredProofModule, CoFreeUnusedLibrariesUnloadsTheModuleWhenTheLastOb
   CComPtr<IProofWidget> second = Create();
   first.Release();
   CoFreeUnusedLibraries();
-  EXPECT_NE(GetModuleHandleA(kModuleName), nullptr) << "one object still lives";
+  EXPECT_TRUE(module_.IsLoaded()) << "one object still lives";
   second.Release();
   CoFreeUnusedLibraries();
-  EXPECT_EQ(GetModuleHandleA(kModuleName), nullptr);
+  EXPECT_FALSE(module_.IsLoaded());
 
   // And loads again for the next object.
   EXPECT_NE(Create().p, nullptr);

@@ -1,0 +1,53 @@
+// The test module: the scripted test style as its style class, a small text
+// class of its own, on the engine's module frame.
+#include "StyleModuleIds.h"
+#include "engine/ThisModule.h"
+#include "engine/frame/StyleModule.h"
+#include "engine/testing/ScriptedStyle.h"
+#include "tests/stylemodule/TestsetInterfaces.h"
+
+namespace {
+
+constexpr LocalizedStringRow kNames[] = {{1033, "Test set"}, {1031, "Testsatz"}, {0, ""}};
+constexpr LocalizedStringRow kDescriptions[] = {{1033, "A style for tests"}, {0, ""}};
+
+}  // namespace
+
+class KidsTest : public CComObjectRootEx<CComSingleThreadModel>,
+                 public CComCoClass<KidsTest, &CLSID_KidsTest>,
+                 public ScriptedStyle {
+ public:
+  ZORAL_STYLE_CLASS_SCRIPT()
+  ZORAL_STYLE_COM_MAP(KidsTest)
+
+  KidsTest() {
+    nameTable_.SetTable(kNames);
+    descriptionTable_.SetTable(kDescriptions);
+  }
+};
+
+class KidsTestText : public CComObjectRootEx<CComSingleThreadModel>,
+                     public CComCoClass<KidsTestText, &CLSID_KidsTestText>,
+                     public ITestsetText {
+ public:
+  ZORAL_TEXT_CLASS_SCRIPT()
+  BEGIN_COM_MAP(KidsTestText)
+    COM_INTERFACE_ENTRY(ITestsetText)
+  END_COM_MAP()
+
+  STDMETHOD(GetModulePath)(BSTR* path) override {
+    if (!path) return E_POINTER;
+    char file[MAX_PATH] = {};
+    GetModuleFileNameA(ThisModule(), file, MAX_PATH);
+    return (*path = CComBSTR(file).Detach()) ? S_OK : E_OUTOFMEMORY;
+  }
+};
+
+CComModule _Module;
+
+BEGIN_OBJECT_MAP(ObjectMap)
+  OBJECT_ENTRY(CLSID_KidsTest, KidsTest)
+  OBJECT_ENTRY(CLSID_KidsTestText, KidsTestText)
+END_OBJECT_MAP()
+
+ZORAL_STYLE_MODULE_EXPORTS(_Module, ObjectMap, LIBID_TESTSETLib)
