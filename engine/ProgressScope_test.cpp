@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/testing/DriverFixture.h"
+#include "platform/base/fault.h"
 #include "platform/win32/timer.h"
 
 namespace {
@@ -276,6 +277,16 @@ TEST_F(ProgressTest, TheFinalEventWaitsForAPeriodicOneThatIsRunning) {
   // And none comes after the call returned.
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(sinkImpl_->Events().size(), events.size());
+}
+
+TEST_F(ProgressTest, WithoutATimerOnlyTheFinalEventIsSent) {
+  platform::fault::FailNext("timeSetEvent", 0);
+  ScriptedStyle::Script script;
+  script.during = [](const std::string&) { std::this_thread::sleep_for(5ms); };
+  ServeAdvised(script);
+  ASSERT_EQ(Construct(), S_OK);
+  ASSERT_EQ(sinkImpl_->Events().size(), 1u);
+  EXPECT_EQ(Last().progress, 100);
 }
 
 TEST_F(ProgressTest, AShortConstructionSendsOnlyTheFinalEvent) {

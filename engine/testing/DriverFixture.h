@@ -11,6 +11,7 @@
 #include "engine/testing/ScriptedStyle.h"
 #include "host/TestHost.h"
 #include "platform/atl/atl.h"
+#include "platform/base/fault.h"
 
 // ScriptedStyle as a COM object of the test itself.
 class TestedStyle : public ATL::CComObjectRootEx<ATL::CComSingleThreadModel>, public ScriptedStyle {
@@ -104,6 +105,7 @@ class DriverTest : public ::testing::Test {
     return status;
   }
 
+  platform::fault::Scope faults_;
   std::optional<host::TestHost> host_;
   CComPtr<IZRStyle> style_;
   TestedStyle* impl_ = nullptr;
