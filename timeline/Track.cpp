@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "timeline/StringUtil.h"
+#include "timeline/VolumeEnvelope.h"
 #include "timeline/WriterSupport.h"
 
 namespace destl {
@@ -127,7 +129,32 @@ HRESULT Track::Write(IAMTimeline* timeline, IAMTimelineComp* parent, const Write
 
   for (const SrcClip& clip : clips_) clip.Write(timeline, track, options);
   for (const SrcClip& clip : clips_) clip.WriteEffects(timeline, track, options);
+  if (!(kind_ & kVideo)) WriteVolumeEnvelope(timeline, track, options);
   for (const VideoEffect& effect : effects_) effect.Write(timeline, track, options);
+  return S_OK;
+}
+
+HRESULT Track::WriteVolumeEnvelope(IAMTimeline* timeline, IAMTimelineTrack* track, const WriteOptions*) {
+  if (!timeline || !track) return E_POINTER;
+  SortClips();
+  if (clips_.empty()) return S_OK;
+  const float start = clips_.front().GetTimelineIn();
+  const float end = clips_.back().GetTimelineOut();
+
+  CComPtr<IAMTimelineObj> node;
+  DESTL_RETURN_IF_FAILED(timeline->CreateEmptyNode(&node, TIMELINE_MAJOR_TYPE_EFFECT));
+  node->SetStartStop(SecondsToRefTime(start), SecondsToRefTime(end));
+  node->SetSubObjectGUID(CLSID_AudMixer);
+  CComPtr<IAMTimelineEffectable> effectable;
+  if (SUCCEEDED(Query(track, effectable))) effectable->EffectInsBefore(node, -1);
+
+  envelope_ = std::make_shared<ParamProperties>(node);
+  const auto keys = VolumeEnvelope(clips_, kind_, volume_);
+  envelope_->SetDouble(u"Vol", keys.front().value);
+  for (auto key = keys.begin() + 1; key != keys.end(); ++key) {
+    envelope_->AddDouble(SecondsToRefTime(key->time), key->value, key->interpolate);
+  }
+  envelope_->Commit();
   return S_OK;
 }
 

@@ -62,8 +62,12 @@ class Track : public TLObject {
   int MarkCutPoints();
 
   // Adds the track node on top of `parent` and writes the clips, their
-  // effects and the track's effects under it.
+  // effects, the volume envelope (not on video tracks) and the track's effects
+  // under it.
   HRESULT Write(IAMTimeline* timeline, IAMTimelineComp* parent, const WriteOptions* options);
+  // An audio-mixer effect over the clips whose "Vol" follows the envelope of
+  // the track's kind (see VolumeEnvelope.h). A track without clips gets none.
+  HRESULT WriteVolumeEnvelope(IAMTimeline* timeline, IAMTimelineTrack* track, const WriteOptions* options);
 
  private:
   // What the A/B pass keeps between its steps; back at the start whenever a
@@ -80,6 +84,7 @@ class Track : public TLObject {
   bool clipsSorted_ = false;
   LONG kind_ = kVideo;
   double volume_ = 1.0;
+  std::shared_ptr<ParamProperties> envelope_;  // of the last written envelope
   PassState pass_;
 };
 
