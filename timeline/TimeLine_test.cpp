@@ -255,6 +255,24 @@ TEST_F(GroupWriting, FailuresBelowTheTimeline) {
   }
 }
 
+// The editing services refuse a frame rate of 0, so the groups keep their own
+// default rate; nothing divides by the model's 0.
+TEST_F(GroupWriting, AFrameRateOfZeroIsNotWritten) {
+  TimeLine tl;
+  tl.AddVideoComposition(VideoComposition());
+  tl.SetFormat(VideoFormat(720, 576, 0, 0, 0, 0.0f), AudioFormat(48000));
+  tl.Prepare();
+  ComPtr<IAMTimeline> written;
+  EXPECT_EQ(tl.Build(written.put(), false), S_OK);
+  const auto view = ReadTimeline(written.get());
+  ASSERT_EQ(view.groups.size(), 1u);
+  const double fps = view.groups[0].outputFps;
+  EXPECT_GT(fps, 0.0);
+  EXPECT_EQ(view.groups[0].mediaType.FormatAs<VIDEOINFOHEADER>()->AvgTimePerFrame, 0);
+  const auto& shot = view.groups[0].layers.at(0).layers.at(0).sources.at(0);
+  EXPECT_EQ(shot.mediaStop, 2 * platform::des::testing::kSecond) << "a 2 s clip is longer than a frame";
+}
+
 TEST_F(GroupWriting, FailedCreationIsReturned) {
   TimeLine tl;
   platform::fault::FailNext("CoCreateInstance", E_OUTOFMEMORY, platform::GuidToString(CLSID_AMTimeline));
