@@ -128,6 +128,29 @@ TEST_F(ParamPropertiesTest, FloatAndStringListsCompareWithTheirDefaults) {
   EXPECT_EQ(ReadNode(effect.get()).properties, expected);
 }
 
+TEST(AppendKeyframe, TimeZeroStartsTheListAfresh) {
+  FloatKeyframes list;
+  AppendKeyframe(list, 0.5f, 1.5f, true);
+  AppendKeyframe(list, 0.7f, 2.0f, false);
+  AppendKeyframe(list, 0.9f, 3.0f, true);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_TRUE(list[0].interpolate);
+  EXPECT_EQ(list[0].time, 15'000'000);
+  EXPECT_FALSE(list[1].interpolate);
+
+  AppendKeyframe(list, 0.25f, 0.0f, true);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_FALSE(list[0].interpolate) << "a keyframe at 0 is a jump";
+  EXPECT_EQ(list[0].time, 0);
+  EXPECT_EQ(list[0].value, 0.25f);
+
+  StringKeyframes styles;
+  AppendKeyframe(styles, u"STAR", 2.0f, false);
+  AppendKeyframe(styles, u"PLUS", 0.0f, false);
+  EXPECT_EQ(styles.size(), 1u);
+  EXPECT_EQ(styles[0].value, u"PLUS");
+}
+
 class OutputFrameSizeTest : public platform::des::testing::DesFixture {};
 
 TEST_F(OutputFrameSizeTest, ReadsTheVideoFormatOfGroupZeroOnly) {

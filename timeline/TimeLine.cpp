@@ -16,9 +16,9 @@ bool HasContent(const std::vector<Composition>& compositions) {
   return std::any_of(compositions.begin(), compositions.end(), [](const Composition& c) { return !c.IsEmpty(); });
 }
 
-void WriteCompositions(const std::vector<Composition>& compositions, IAMTimeline* timeline, IAMTimelineComp* parent,
+void WriteCompositions(std::vector<Composition>& compositions, IAMTimeline* timeline, IAMTimelineComp* parent,
                        const WriteOptions& options) {
-  for (const Composition& composition : compositions) {
+  for (Composition& composition : compositions) {
     if (!composition.IsEmpty()) composition.Write(timeline, parent, &options);
   }
 }

@@ -148,6 +148,21 @@ TEST(MediaTypes, WithoutTaskMemoryTheVideoTypeHasNoBlock) {
 
 class GroupWriting : public platform::des::testing::DesFixture {};
 
+Composition VideoComposition() {
+  Composition composition;
+  composition.NewTrack(Track::kVideo)->AddClip(SrcClip(std::string("shot.avi"), 0, 2, 0, 2));
+  return composition;
+}
+
+Composition MusicComposition(LONG userId) {
+  SrcClip section(std::string("music.wav"), 0, 10, 0, 10);
+  section.SetSourceType(SrcClip::kMusicSection);
+  Composition composition;
+  composition.SetUserId(userId);
+  composition.NewTrack(Track::kMusic)->AddClip(section);
+  return composition;
+}
+
 TEST_F(GroupWriting, OnlyEmptyCompositionsGiveATimelineWithoutGroups) {
   TimeLine tl;
   tl.AddVideoComposition(Composition());
@@ -159,6 +174,103 @@ TEST_F(GroupWriting, OnlyEmptyCompositionsGiveATimelineWithoutGroups) {
   ASSERT_TRUE(written);
   EXPECT_TRUE(ReadTimeline(written.get()).groups.empty());
   EXPECT_EQ(tl.PreviewFlag(), 0);
+}
+
+// A PAL timeline at 30 frames per second with one composition in each group.
+void Assemble(TimeLine& tl, const Composition& video, const Composition& audio) {
+  tl.SetFormat(VideoFormat(720, 576, 0, 0, 0, 30.0f), AudioFormat(48000));
+  tl.AddVideoComposition(video);
+  tl.AddAudioComposition(audio);
+  tl.Prepare();
+}
+
+TEST_F(GroupWriting, WithOnlyAudioTheAudioGroupIsGroupZero) {
+  TimeLine tl;
+  Assemble(tl, Composition(), MusicComposition(5));
+
+  ComPtr<IAMTimeline> written;
+  EXPECT_EQ(tl.Build(written.put(), false), S_OK);
+  const auto view = ReadTimeline(written.get());
+  ASSERT_EQ(view.groups.size(), 1u);
+  EXPECT_EQ(view.groups[0].mediaType.get().majortype, MEDIATYPE_Audio);
+  EXPECT_EQ(view.groups[0].outputFps, 30.0) << "the video group's rate";
+  ASSERT_EQ(view.groups[0].layers.size(), 1u);
+  EXPECT_EQ(view.groups[0].layers[0].userId, 5);
+}
+
+// A preview build writes 12 frames per second; a later full build of the same
+// model writes the rate SetFormat gave, without SetFormat in between.
+TEST_F(GroupWriting, APreviewDoesNotChangeALaterFullBuild) {
+  TimeLine tl;
+  Assemble(tl, VideoComposition(), MusicComposition(5));
+
+  struct Build {
+    bool preview;
+    double fps;
+    REFERENCE_TIME frameTime;
+  };
+  for (const Build b : {Build{true, 12.0, 833'333}, Build{false, 30.0, 333'333}}) {
+    ComPtr<IAMTimeline> written;
+    EXPECT_EQ(tl.Build(written.put(), b.preview), S_OK);
+    EXPECT_EQ(tl.PreviewFlag(), b.preview ? 1 : 0);
+    const auto view = ReadTimeline(written.get());
+    ASSERT_EQ(view.groups.size(), 2u);
+    EXPECT_EQ(view.defaultFps, b.fps) << b.preview;
+    EXPECT_EQ(view.groups[0].outputFps, b.fps) << b.preview;
+    EXPECT_EQ(view.groups[1].outputFps, b.fps) << b.preview;
+    EXPECT_EQ(view.groups[0].mediaType.FormatAs<VIDEOINFOHEADER>()->AvgTimePerFrame, b.frameTime);
+  }
+  EXPECT_EQ(tl.Video().FrameRate(), 30.0);
+}
+
+// The build reports the last group writer's result; a failed composition is
+// only missing.
+TEST_F(GroupWriting, FailuresBelowTheTimeline) {
+  TimeLine tl;
+  tl.AddVideoComposition(VideoComposition());
+  tl.AddVideoComposition(VideoComposition());
+  tl.AddAudioComposition(MusicComposition(5));
+  tl.Prepare();
+
+  struct Case {
+    const char* what;
+    platform::fault::Rule rule;
+    HRESULT result;
+    size_t groups, videoCompositions;
+  };
+  const Case cases[] = {
+      {"video group refused", {"IAMTimeline::AddGroup", E_FAIL, 0, 1, ""}, S_OK, 1, 0},
+      {"audio group refused", {"IAMTimeline::AddGroup", E_FAIL, 1, 1, ""}, E_FAIL, 1, 2},
+      {"a composition fails", {"IAMTimeline::CreateEmptyNode", E_OUTOFMEMORY, 0, 1, "COMPOSITE"}, S_OK, 2, 1},
+  };
+  for (const Case& c : cases) {
+    platform::fault::Inject(c.rule);
+    ComPtr<IAMTimeline> written;
+    EXPECT_EQ(tl.Build(written.put(), false), c.result) << c.what;
+    const auto view = ReadTimeline(written.get());
+    ASSERT_EQ(view.groups.size(), c.groups) << c.what;
+    const bool videoWritten = view.groups[0].mediaType.get().majortype == MEDIATYPE_Video;
+    EXPECT_EQ(videoWritten ? view.groups[0].layers.size() : 0u, c.videoCompositions) << c.what;
+    platform::fault::Reset();
+  }
+}
+
+// The editing services refuse a frame rate of 0, so the groups keep their own
+// default rate; nothing divides by the model's 0.
+TEST_F(GroupWriting, AFrameRateOfZeroIsNotWritten) {
+  TimeLine tl;
+  tl.AddVideoComposition(VideoComposition());
+  tl.SetFormat(VideoFormat(720, 576, 0, 0, 0, 0.0f), AudioFormat(48000));
+  tl.Prepare();
+  ComPtr<IAMTimeline> written;
+  EXPECT_EQ(tl.Build(written.put(), false), S_OK);
+  const auto view = ReadTimeline(written.get());
+  ASSERT_EQ(view.groups.size(), 1u);
+  const double fps = view.groups[0].outputFps;
+  EXPECT_GT(fps, 0.0);
+  EXPECT_EQ(view.groups[0].mediaType.FormatAs<VIDEOINFOHEADER>()->AvgTimePerFrame, 0);
+  const auto& shot = view.groups[0].layers.at(0).layers.at(0).sources.at(0);
+  EXPECT_EQ(shot.mediaStop, 2 * platform::des::testing::kSecond) << "a 2 s clip is longer than a frame";
 }
 
 TEST_F(GroupWriting, FailedCreationIsReturned) {

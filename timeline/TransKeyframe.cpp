@@ -1,6 +1,18 @@
 #include "timeline/TransKeyframe.h"
 
+#include "timeline/StringUtil.h"
+
 namespace {
+
+template <class Value>
+void Append(std::vector<TransKeyframe<Value>>& list, Value value, float time, bool interpolate) {
+  if (time == 0.0f) {
+    list.clear();
+    list.push_back({false, 0, std::move(value)});
+    return;
+  }
+  list.push_back({interpolate, SecondsToRefTime(time), std::move(value)});
+}
 
 template <class List, class Value, class SetFn, class AddFn>
 bool WriteKeyframes(const List& list, const Value& defaultValue, SetFn set, AddFn add) {
@@ -12,6 +24,18 @@ bool WriteKeyframes(const List& list, const Value& defaultValue, SetFn set, AddF
 }
 
 }  // namespace
+
+void AppendKeyframe(IntKeyframes& list, LONG value, float time, bool interpolate) {
+  Append(list, value, time, interpolate);
+}
+
+void AppendKeyframe(FloatKeyframes& list, float value, float time, bool interpolate) {
+  Append(list, value, time, interpolate);
+}
+
+void AppendKeyframe(StringKeyframes& list, std::u16string_view value, float time, bool interpolate) {
+  Append(list, std::u16string(value), time, interpolate);
+}
 
 bool WriteIntKeyframes(destl::ParamProperties& properties, std::u16string_view name, const IntKeyframes& list,
                        LONG defaultValue) {

@@ -20,6 +20,12 @@ using IntKeyframes = std::vector<TransKeyframe<LONG>>;
 using FloatKeyframes = std::vector<TransKeyframe<float>>;
 using StringKeyframes = std::vector<TransKeyframe<std::u16string>>;
 
+// Appends a keyframe at `time` seconds. A keyframe at exactly 0 starts the list
+// afresh, as a jump.
+void AppendKeyframe(IntKeyframes& list, LONG value, float time, bool interpolate);
+void AppendKeyframe(FloatKeyframes& list, float value, float time, bool interpolate);
+void AppendKeyframe(StringKeyframes& list, std::u16string_view value, float time, bool interpolate);
+
 // Write a list as property `name`: the first value at time 0 (whatever its
 // time), the later ones at their times. A single keyframe holding the default
 // writes nothing, so the transform keeps its own default. False only for an

@@ -2,16 +2,16 @@
 // Helpers shared by the writers into the editing timeline. A node's write ends
 // at its first failed call and returns that call's HRESULT.
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 
 #include "platform/atl/atl.h"
 #include "platform/des/des.h"
 
-#define DESTL_RETURN_IF_FAILED(expr)                  \
-  do {                                                \
+#define DESTL_RETURN_IF_FAILED(expr)                         \
+  do {                                                       \
     if (const HRESULT hr_ = (expr); FAILED(hr_)) return hr_; \
   } while (0)
 
