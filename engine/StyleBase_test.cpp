@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Exceptions.h"
+#include "engine/testing/HostedStyle.h"
 #include "engine/testing/TestStyle.h"
 #include "engine/ThisModule.h"
 #include "host/TestHost.h"
@@ -63,10 +64,8 @@ class StyleTest : public ::testing::Test {
   void Serve(const host::Preferences& preferences = {}, bool withMusic = true, bool initialize = true) {
     Stop();
     host_.emplace(Media(preferences, withMusic));
-    CComObject<TestStyle>* object = nullptr;
-    ASSERT_EQ(CComObject<TestStyle>::CreateInstance(&object), S_OK);
-    impl_ = object;
-    style_ = static_cast<IZRStyle*>(object);
+    impl_ = MakeStyle<TestStyle>(style_);
+    ASSERT_NE(impl_, nullptr);
     if (initialize) {
       ASSERT_EQ(style_->Initialize(), S_OK);
     }
@@ -74,12 +73,7 @@ class StyleTest : public ::testing::Test {
   // Ends the style, then the host, which must have got back all it handed out.
   void Stop() {
     impl_ = nullptr;
-    style_.Release();
-    SetHostFactory({});
-    if (host_) {
-      EXPECT_EQ(host_->Monitor().Problems(), std::vector<std::string>{});
-    }
-    host_.reset();
+    EndStyleThenHost(style_, host_);
   }
 
   IZRAppInfo* App() { return host_->AppInfo(); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ProgressState.h"
+#include "engine/testing/HostedStyle.h"
 #include "engine/testing/ScriptedStyle.h"
 #include "host/TestHost.h"
 #include "platform/atl/atl.h"
@@ -70,10 +71,8 @@ class DriverTest : public ::testing::Test {
   void Serve(host::MediaDescription media, ScriptedStyle::Script script = {}) {
     Stop();
     host_.emplace(std::move(media));
-    CComObject<TestedStyle>* object = nullptr;
-    ASSERT_EQ(CComObject<TestedStyle>::CreateInstance(&object), S_OK);
-    impl_ = object;
-    style_ = static_cast<IZRStyle*>(object);
+    impl_ = MakeStyle<TestedStyle>(style_);
+    ASSERT_NE(impl_, nullptr);
     impl_->script = std::move(script);
     ASSERT_EQ(style_->Initialize(), S_OK);
   }
@@ -81,12 +80,7 @@ class DriverTest : public ::testing::Test {
   // Ends the style, then the host, which must have got back all it handed out.
   void Stop() {
     impl_ = nullptr;
-    style_.Release();
-    SetHostFactory({});
-    if (host_) {
-      EXPECT_EQ(host_->Monitor().Problems(), std::vector<std::string>{});
-    }
-    host_.reset();
+    EndStyleThenHost(style_, host_);
   }
 
   IZRAppInfo* App() { return host_->AppInfo(); }
