@@ -203,7 +203,7 @@ void GenericStyle::BuildTimeline(IZRAppInfo*, HostDataRef<IMusicData>&, HostData
 }
 
 std::int32_t GenericStyle::PassCount() const {
-  // Without material every division would be meaningless; one pass is all there is.
+  // No material at all (no pictures, no usable video): one pass, not a division by zero.
   if (!(materialLength_ > 0.0f)) return 1;
   const float passes = std::ceil(musicLength_ / materialLength_ - 0.02f);
   return passes < 1.0f ? 1 : static_cast<std::int32_t>(passes);
