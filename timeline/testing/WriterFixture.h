@@ -1,6 +1,6 @@
 #pragma once
 // Tests of the writers: an editing timeline with a written output group, and a
-// parameter set that names a class and writes timed values.
+// parameter set that names a class and writes timed values (LevelParam.h).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,48 +9,14 @@
 #include "timeline/EffectParam.h"
 #include "timeline/Group.h"
 #include "timeline/ParamProperties.h"
+#include "timeline/testing/LevelParam.h"
 
 namespace destl::testing {
 
 using platform::des::NodeView;
-using platform::des::Property;
-using platform::des::PropertyValue;
 using platform::des::testing::ComPtr;
 using platform::des::testing::kSecond;
 using platform::des::testing::QueryAs;
-
-inline PropertyValue IntValue(LONG v, REFERENCE_TIME t = 0, bool interpolate = false) {
-  return PropertyValue{VT_I4, v, 0, {}, t, interpolate};
-}
-inline PropertyValue DoubleValue(double v, REFERENCE_TIME t = 0, bool interpolate = false) {
-  return PropertyValue{VT_R8, 0, v, {}, t, interpolate};
-}
-
-// Names `clsid` (or no class) and writes "Level" = level at 0, level + 1 at 1 s.
-class LevelParam : public EffectParam {
- public:
-  LevelParam(std::u16string_view clsid, bool transition, LONG level) : level_(level) {
-    SetCLSID(clsid);
-    SetTransition(transition ? 1 : 0);
-    SetName("LEVEL");
-  }
-  std::unique_ptr<EffectParam> Clone() const override { return std::make_unique<LevelParam>(*this); }
-  HRESULT Apply(IAMTimeline*, IAMTimelineObj* node, bool) override {
-    ParamProperties properties(node);
-    properties.SetInt(u"Level", level_);
-    properties.AddInt(kSecond, level_ + 1, true);
-    properties.Commit();
-    return S_OK;
-  }
-  static std::vector<Property> Written(LONG level) {
-    return {{u"Level", 0, {IntValue(level), IntValue(level + 1, kSecond, true)}}};
-  }
-
- private:
-  LONG level_;
-};
-
-inline constexpr std::u16string_view kFadeClsid = u"{16B280C5-EE70-11D1-9066-00C04FD9189D}";
 
 class WriterFixture : public platform::des::testing::DesFixture {
  protected:
