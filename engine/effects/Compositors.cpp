@@ -8,20 +8,12 @@ void ImageComp::Compose(IZRAppInfo*, const ShotList&, const ShotList&, EffectLis
   throw NotYetBuiltError("effects::ImageComp::Compose");
 }
 
-void FlatComp::Compose(IZRAppInfo*, const ShotList&, const ShotList&, EffectList&, SpanList&, SegmentIndexList&) {
-  throw NotYetBuiltError("effects::FlatComp::Compose");
-}
-
 void DecayComp::Compose(IZRAppInfo*, const ShotList&, const ShotList&, EffectList&, SpanList&, SegmentIndexList&) {
   throw NotYetBuiltError("effects::DecayComp::Compose");
 }
 
 void OneOffComp::Compose(IZRAppInfo*, const ShotList&, const ShotList&, EffectList&, SpanList&, SegmentIndexList&) {
   throw NotYetBuiltError("effects::OneOffComp::Compose");
-}
-
-void GlobalComp::Compose(IZRAppInfo*, const ShotList&, const ShotList&, EffectList&, SpanList&, SegmentIndexList&) {
-  throw NotYetBuiltError("effects::GlobalComp::Compose");
 }
 
 }  // namespace effects

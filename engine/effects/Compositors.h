@@ -3,18 +3,15 @@
 // step: pictures, flat effects over segments, decaying and one-off effects on
 // musical events, effects over the whole movie.
 //
-// Not built yet: each Compose throws NotYetBuiltError.
+// Not built yet: ImageComp, DecayComp and OneOffComp, whose Compose throws
+// NotYetBuiltError.
 #include "engine/effects/Compositor.h"
+#include "engine/effects/FlatComp.h"
+#include "engine/effects/GlobalComp.h"
 
 namespace effects {
 
 class ImageComp final : public Compositor {
- public:
-  void Compose(IZRAppInfo* appInfo, const ShotList& segments, const ShotList& media, EffectList& effects,
-               SpanList& spans, SegmentIndexList& segmentIndices) override;
-};
-
-class FlatComp final : public Compositor {
  public:
   void Compose(IZRAppInfo* appInfo, const ShotList& segments, const ShotList& media, EffectList& effects,
                SpanList& spans, SegmentIndexList& segmentIndices) override;
@@ -27,12 +24,6 @@ class DecayComp final : public Compositor {
 };
 
 class OneOffComp final : public Compositor {
- public:
-  void Compose(IZRAppInfo* appInfo, const ShotList& segments, const ShotList& media, EffectList& effects,
-               SpanList& spans, SegmentIndexList& segmentIndices) override;
-};
-
-class GlobalComp final : public Compositor {
  public:
   void Compose(IZRAppInfo* appInfo, const ShotList& segments, const ShotList& media, EffectList& effects,
                SpanList& spans, SegmentIndexList& segmentIndices) override;
