@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/ComBoundary.h"
-#include "engine/NotYetBuilt.h"
 #include "engine/ProgressState.h"
 #include "engine/construct/MusicSectionComposer.h"
+#include "engine/construct/TimelineAssembly.h"
 #include "platform/atl/CComPtr.h"
 
 namespace style {
@@ -196,10 +196,87 @@ void GenericStyle::SetupCompositors(IZRAppInfo* appInfo, ShotList& segments, Sho
   globalComp_->Compose(appInfo, segments, media, effects, effectSpans, effectSegments);
 }
 
-void GenericStyle::BuildTimeline(IZRAppInfo*, HostDataRef<IMusicData>&, HostDataRef<IVideoData>&, ShotList&,
-                                 ShotList&, EffectList&, EffectList&, SpanList&, SegmentIndexList&,
-                                 MusicSectionList&, destl::TimeLine&, DWORD*) {
-  throw NotYetBuiltError("style::GenericStyle::BuildTimeline");
+void GenericStyle::BuildTimeline(IZRAppInfo* appInfo, HostDataRef<IMusicData>& musicData,
+                                 HostDataRef<IVideoData>& videoData, ShotList& segments, ShotList& media,
+                                 EffectList& transitions, EffectList& effects, SpanList& effectSpans,
+                                 SegmentIndexList& effectSegments, MusicSectionList& musicSections,
+                                 destl::TimeLine& timeline, DWORD*) {
+  // The movie ends with its last segment; without one there is no movie, and
+  // the timeline stays empty.
+  if (segments.empty()) return;
+  using constr::TimelineAssembly;
+  TimelineAssembly assembly(appInfo, videoData, segments.back().end);
+  assembly.AddMusicClips(musicData, musicSections);
+
+  destl::Track& videoTrack = assembly.VideoTrack();
+  destl::Composition& main = assembly.MainComposition();
+  for (std::size_t j = 0; j < segments.size(); ++j) {
+    const ShotRecord& record = media.at(j);
+    destl::SrcClip clip = TimelineAssembly::SegmentClip(videoData, segments[j], record, static_cast<std::int32_t>(j));
+    for (std::size_t k = 0; k < effects.size(); ++k) {
+      if (effects[k] && effectSegments.at(k) == static_cast<std::int32_t>(j))
+        clip.AddEffect(TimelineAssembly::TimedEffect(*effects[k], effectSpans.at(k).first, effectSpans.at(k).second));
+    }
+    videoTrack.AddClip(clip);
+    // The shot on the video track keeps its times; its sound is fitted.
+    if (assembly.HasSound(record.source) && FitClip(clip)) assembly.AddShotSound(clip);
+  }
+
+  // A boundary without an entry in the transition list is a cut.
+  bool clipsMoved = false;
+  for (std::size_t j = 0; j + 1 < segments.size() && j < transitions.size(); ++j) {
+    if (!transitions[j]) continue;
+    const float start = segments[j + 1].start;  // the two segments overlap here
+    const float stop = segments[j].end;
+    // From the first transition on, the clips lie on a track of their own
+    // and the video track carries only the transitions.
+    if (!clipsMoved) {
+      main.AddTrack(videoTrack);
+      videoTrack.Clear();
+      clipsMoved = true;
+    }
+    videoTrack.AddEffect(TimelineAssembly::TimedEffect(*transitions[j], start, stop));
+    assembly.PlaceSoundEffects(transitions[j].get(), start, stop);
+  }
+
+  for (std::size_t k = 0; k < effects.size(); ++k) {
+    if (effects[k] && effectSegments.at(k) < 0)
+      main.AddEffect(TimelineAssembly::TimedEffect(*effects[k], effectSpans.at(k).first, effectSpans.at(k).second));
+  }
+  main.AddTrack(videoTrack);
+  timeline.AddVideoComposition(main);
+  assembly.Finish(effects, effectSpans, timeline);
+}
+
+bool GenericStyle::FitClip(destl::SrcClip& clip) const {
+  float mediaIn = clip.GetMediaIn();
+  float mediaOut = clip.GetMediaOut();
+  float timelineIn = clip.GetTimelineIn();
+  float timelineOut = clip.GetTimelineOut();
+  const float slot = timelineOut - timelineIn;
+  const float length = mediaOut - mediaIn;
+
+  // The handles: a tenth of a second more at each end, at the start only
+  // when both in-times leave room for it.
+  auto withHandles = [&](bool usable) {
+    if (mediaIn > 0.1f && timelineIn > 0.1f) {
+      mediaIn -= 0.1f;
+      timelineIn -= 0.1f;
+    }
+    mediaOut += 0.1f;
+    timelineOut += 0.1f;
+    clip.SetTimes(mediaIn, mediaOut, timelineIn, timelineOut);
+    return usable;
+  };
+
+  if (std::fabs(slot - length) < 0.001f || exactFit_) return withHandles(true);
+  mediaOut = mediaIn + slot;
+  if (slot < length) return withHandles(true);
+  // Stretched: slowed down, unless it would crawl (or a length is not a number).
+  const float factor = slot / length;
+  if (!(factor <= 50.0f)) return withHandles(false);
+  clip.SetSlowMotionFactor(factor);
+  return withHandles(true);
 }
 
 std::int32_t GenericStyle::PassCount() const {

@@ -58,7 +58,10 @@ class GenericStyle : public StyleBase {
   // Runs the five compositors. Styles override it, calling this first.
   virtual void SetupCompositors(IZRAppInfo* appInfo, ShotList& segments, ShotList& media, EffectList& transitions,
                                 EffectList& effects, SpanList& effectSpans, SegmentIndexList& effectSegments);
-  // Turns the working lists into the timeline.
+  // Turns the working lists into the timeline: one video composition with the
+  // clips of the segments, their effects and the transitions, and the audio
+  // compositions of the videos' own sound, the music and the sound effects
+  // (constr::TimelineAssembly). Without segments the timeline stays empty.
   virtual void BuildTimeline(IZRAppInfo* appInfo, HostDataRef<IMusicData>& musicData,
                              HostDataRef<IVideoData>& videoData, ShotList& segments, ShotList& media,
                              EffectList& transitions, EffectList& effects, SpanList& effectSpans,
@@ -70,6 +73,15 @@ class GenericStyle : public StyleBase {
   // below music length / material length - 0.02, at least 1 (also when there is
   // no material at all).
   std::int32_t PassCount() const;
+
+  // Fits the sound of a shot to the shot's slot on the timeline: the media
+  // runs as long as the slot (slowed down when the slot is longer), and a
+  // tenth of a second of handle is added at each end (at the start only when
+  // both in-times are past it). False when the slot is more than 50 times the
+  // media (or a length is not a number): the sound is not usable; the times
+  // have changed all the same. With the exact-fit flag only the handles are
+  // added. Works in single precision.
+  bool FitClip(destl::SrcClip& clip) const;
 
   // Beats per minute given to the music data when the movie has no music.
   float defaultTempo_ = 99.0f;

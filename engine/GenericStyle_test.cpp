@@ -275,6 +275,12 @@ TEST_F(GenericStyleTest, WithoutMusicTheMusicGetsTheStylesTempo) {
       // the scripted cut points and media
       "IMusicData::GetDuration",
       "IVideoData::GetItemCount",
+      "IVideoData::SelectItem 0",
+      "IVideoData::IsVideoItem 0",
+      "IVideoData::GetItemId",
+      "IVideoData::SelectItem 1",
+      "IVideoData::IsVideoItem 1",
+      "IVideoData::GetItemId",
       // the make status
       "IVideoData::GetItemCount",
       "IVideoData::GetPictureCount",
@@ -289,7 +295,10 @@ TEST_F(GenericStyleTest, WithoutMusicTheMusicGetsTheStylesTempo) {
       "IZRAppInfo::QueryInterface IZRSourceList",
       "IZRSourceList::GetSourceCount 4",
   };
-  EXPECT_EQ(CallsFrom(Monitor(), "IVideoData::Prepare"), want);
+  // The timeline assembly's calls follow (TimelineAssembly_test.cpp).
+  std::vector<std::string> calls = CallsFrom(Monitor(), "IVideoData::Prepare");
+  calls.resize(std::min(calls.size(), want.size()));
+  EXPECT_EQ(calls, want);
 }
 
 TEST_F(GenericStyleTest, WithMusicTheSectionsArePreparedAsTheFlagsAsk) {

@@ -1,6 +1,7 @@
 #pragma once
 // A fixture for tests that drive a ScriptedStyle through IZRStyle, as a host
-// holds it, with the test host serving media built by the test.
+// holds it, with the test host serving media built by the test and a private
+// registry (the installation's settings).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -13,6 +14,7 @@
 #include "host/TestHost.h"
 #include "platform/atl/atl.h"
 #include "platform/base/fault.h"
+#include "platform/registry/testing/PrivateRegistry.h"
 
 // ScriptedStyle as a COM object of the test itself.
 class TestedStyle : public ATL::CComObjectRootEx<ATL::CComSingleThreadModel>, public ScriptedStyle {
@@ -99,6 +101,7 @@ class DriverTest : public ::testing::Test {
     return status;
   }
 
+  testing_support::PrivateRegistry registry_;
   platform::fault::Scope faults_;
   std::optional<host::TestHost> host_;
   CComPtr<IZRStyle> style_;
