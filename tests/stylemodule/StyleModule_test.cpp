@@ -13,6 +13,7 @@
 #include "host/TestHost.h"
 #include "platform/atl/atl.h"
 #include "platform/com/TypeLibText.h"
+#include "platform/des/Xtl.h"
 #include "platform/host/style.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/module.h"
@@ -265,18 +266,26 @@ TEST_F(RegisteredStyleModule, CanUnloadOnlyWithoutLiveObjectsAndServerLocks) {
 // Text of a BSTR as UTF-8 (the test host's paths and names are ASCII).
 std::string Narrow(BSTR text) { return platform::WideToUtf8(std::u16string(text ? text : u"")); }
 
-TEST_F(RegisteredStyleModule, TheHostsWholeRoad) {
-  host::MediaDescription media;
+// A video of `seconds` and a picture, as the test host serves them (the files
+// are named, never opened).
+host::MediaDescription VideoAndPicture(std::int32_t videoId, float seconds, bool hasSound, std::int32_t pictureId) {
   host::MediaItem video;
-  video.id = 1;
+  video.id = videoId;
   video.file = "/media/beach.avi";
-  video.clip = {0, 40};
-  video.usable = {{0, 40}};
+  video.clip = {0, seconds};
+  video.usable = {{0, seconds}};
+  video.hasSync = hasSound;
   host::MediaItem picture;
   picture.isVideo = false;
-  picture.id = 2;
+  picture.id = pictureId;
   picture.file = "/media/tower.png";
+  host::MediaDescription media;
   media.items = {video, picture};
+  return media;
+}
+
+TEST_F(RegisteredStyleModule, TheHostsWholeRoad) {
+  const host::MediaDescription media = VideoAndPicture(1, 40, false, 2);
   host::TestHost host(media);
   host::EventSink& sink = host.MakeEventSink();
   {
@@ -341,6 +350,90 @@ TEST_F(RegisteredStyleModule, TheHostsWholeRoad) {
   EXPECT_FALSE(module_.IsLoaded()) << "no object left";
   EXPECT_EQ(host.Monitor().Problems(), std::vector<std::string>{}) << "the module gave back all it was handed";
   EXPECT_EQ(CallExport("DllUnregisterServer"), S_OK);
+}
+
+// Three cuts of 2 s, each running half a second into the next: the video, the
+// picture, the video again. The fade joins the first two (its own track, the
+// clips laid out A/B below it); the effect of every other segment rides on the
+// video's clips, the movie's effect on the composition; the video's own sound,
+// fitted with its handles, is the only audio.
+constexpr std::string_view kMovie = R"(<timeline framerate="25">
+  <group type="video" width="320" height="240" bitdepth="24" framerate="25" previewmode="0" buffering="30">
+    <composite>
+      <effect start="0" stop="6">
+        <param name="Level" value="3">
+          <linear time="1" value="4"/>
+        </param>
+      </effect>
+      <track>
+        <effect start="0" stop="2.5">
+          <param name="Level" value="2">
+            <linear time="1" value="3"/>
+          </param>
+        </effect>
+        <effect start="4" stop="6">
+          <param name="Level" value="2">
+            <linear time="1" value="3"/>
+          </param>
+        </effect>
+        <clip start="0" stop="2.5" src="/media/beach.avi" mstart="0" mstop="2.5" userid="11"/>
+        <clip start="4" stop="6" src="/media/beach.avi" mstart="0" mstop="2" userid="11"/>
+      </track>
+      <track>
+        <transition start="2" stop="2.5" clsid="{16B280C5-EE70-11D1-9066-00C04FD9189D}">
+          <param name="Level" value="1">
+            <linear time="1" value="2"/>
+          </param>
+        </transition>
+        <clip start="2" stop="4.5" mstart="0" mstop="0" userid="12" clsid="{0CFDD070-581A-11D2-9EE6-006008039E37}">
+          <param name="Color" value="0"/>
+        </clip>
+      </track>
+    </composite>
+  </group>
+  <group type="audio" samplingrate="44100" framerate="25" previewmode="0" buffering="30">
+    <composite userid="4">
+      <track>
+        <effect start="0" stop="6.0999999" clsid="{036A9790-C153-11D2-9EF7-006008039E37}">
+          <param name="Vol" value="0">
+            <linear time="0.2599999" value="1"/>
+            <at time="2.3399999" value="1"/>
+            <linear time="2.5999999" value="0"/>
+            <at time="4" value="0"/>
+            <linear time="4.21" value="1"/>
+            <at time="5.8899998" value="1"/>
+            <linear time="6.0999999" value="0"/>
+            <at time="7.0999999" value="0"/>
+          </param>
+        </effect>
+        <clip start="0" stop="2.5999999" src="/media/beach.avi" mstart="0" mstop="2.5999999"/>
+        <clip start="4" stop="6.0999999" src="/media/beach.avi" mstart="0" mstop="2.0999999"/>
+      </track>
+    </composite>
+  </group>
+</timeline>
+)";
+
+// The road of one movie through the module: the test style fills the working
+// lists, ConstructZoral assembles the timeline, ProcessZoralTimeLine writes it
+// into a new editing timeline, read back here as XTL.
+TEST_F(RegisteredStyleModule, TheMovieReadsBackAsTheTimelineItWasAssembledInto) {
+  host::TestHost host(VideoAndPicture(11, 8, true, 12));
+  {
+    CComPtr<IZRStyle> style;
+    ASSERT_EQ(style.CoCreateInstance(CLSID_KidsTest, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    ASSERT_EQ(style->Initialize(), S_OK);
+    // 6 s: 4 s of the video and one picture of an average cut; three cuts.
+    ASSERT_EQ(style->ConstructZoral(host.AppInfo(), nullptr), S_OK);
+    ASSERT_EQ(style->SetTimelineFormat(ZR_VIDEO_FORMAT{0, 25, 24, 320, 240, 0, 1, 0, 0}, ZR_AUDIO_FORMAT{44100, 2, 16}),
+              S_OK);
+    CComPtr<IAMTimeline> timeline;
+    LONG preview = 0;
+    ASSERT_EQ(style->ProcessZoralTimeLine(host.AppInfo(), &timeline, &preview), S_OK);
+    EXPECT_EQ(platform::des::WriteXtl(timeline), kMovie);
+  }
+  CoFreeUnusedLibraries();
+  EXPECT_EQ(host.Monitor().Problems(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // The test module: the scripted test style as its style class, a small text
-// class of its own, on the engine's module frame.
+// class of its own, on the engine's module frame. Its style lays cuts of 2 s,
+// each running half a second into the next, with a fade at every other
+// boundary, an effect on every other segment and one over the whole movie.
+#include <memory>
+
 #include "StyleModuleIds.h"
 #include "engine/ThisModule.h"
 #include "engine/frame/StyleModule.h"
 #include "engine/testing/ScriptedStyle.h"
 #include "tests/stylemodule/TestsetInterfaces.h"
+#include "timeline/testing/LevelParam.h"
 
 namespace {
 
@@ -23,6 +28,11 @@ class KidsTest : public CComObjectRootEx<CComSingleThreadModel>,
   KidsTest() {
     nameTable_.SetTable(kNames);
     descriptionTable_.SetTable(kDescriptions);
+    using destl::testing::LevelParam;
+    script.overlap = 0.5f;
+    script.transitionCycle = {std::make_shared<LevelParam>(destl::testing::kFadeClsid, true, 1), nullptr};
+    script.flatCandidates = {std::make_shared<LevelParam>(u"", false, 2), nullptr};
+    script.globalCandidates = {std::make_shared<LevelParam>(u"", false, 3)};
   }
 };
 
