@@ -48,10 +48,10 @@ std::vector<int> TrackOfEachClip(const Composition& composition, size_t clips) {
   return where;
 }
 
-template <class Specs>
-std::vector<SrcClip> NumberedClips(const Specs& specs) {
+template <class ClipShapes>
+std::vector<SrcClip> NumberedClips(const ClipShapes& shapes) {
   std::vector<SrcClip> clips;
-  for (const auto& s : specs) clips.push_back(Clip(static_cast<LONG>(clips.size()), s.in, s.out, s.key));
+  for (const auto& s : shapes) clips.push_back(Clip(static_cast<LONG>(clips.size()), s.in, s.out, s.key));
   return clips;
 }
 

@@ -17,9 +17,9 @@ struct ClipSpec {
   float volume = 1.0f;
 };
 
-std::vector<SrcClip> Clips(const std::vector<ClipSpec>& specs) {
+std::vector<SrcClip> Clips(const std::vector<ClipSpec>& shapes) {
   std::vector<SrcClip> clips;
-  for (const ClipSpec& s : specs) {
+  for (const ClipSpec& s : shapes) {
     SrcClip clip(std::string("sound.wav"), 0, s.out - s.in, s.in, s.out);
     clip.SetEnvelopeTimes(s.fades[0], s.fades[1], s.fades[2], s.fades[3]);
     clip.SetSlowMotionFactor(s.slowMotion);
