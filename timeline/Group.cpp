@@ -1,8 +1,8 @@
 #include "timeline/Group.h"
 
-#include <cstdlib>
 #include <new>
 
+#include "timeline/StringUtil.h"
 #include "timeline/WriterSupport.h"
 
 namespace destl {

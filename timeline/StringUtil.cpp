@@ -151,9 +151,10 @@ void EscapeText(std::u16string& text) {
 }
 
 LONGLONG SecondsToRefTime(float seconds) {
-  long double units = static_cast<long double>(seconds) * 10000000.0L;
-  // Out of range (and NaN) the conversion gives the "integer indefinite" value,
-  // as the processor's conversion does on Windows, instead of undefined behaviour.
+  return TruncateToRefTime(static_cast<long double>(seconds) * 10000000.0L);
+}
+
+LONGLONG TruncateToRefTime(long double units) {
   constexpr long double kLimit = 9223372036854775808.0L;  // 2^63
   if (!(units > -kLimit - 1.0L && units < kLimit)) return INT64_MIN;
   return static_cast<LONGLONG>(units);

@@ -60,6 +60,10 @@ void EscapeText(std::u16string& text);
 
 // Seconds to the editing timeline's 100-nanosecond units, truncated toward zero.
 LONGLONG SecondsToRefTime(float seconds);
+// A count of 100-nanosecond units truncated toward zero. Out of the 64-bit range
+// (and for NaN) it gives the "integer indefinite" value INT64_MIN, as the
+// processor's conversion does on Windows, instead of undefined behaviour.
+LONGLONG TruncateToRefTime(long double units);
 
 // 10^(decibels / 10).
 double DecibelToPowerRatio(float decibels);

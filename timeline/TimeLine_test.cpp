@@ -124,7 +124,10 @@ TEST(MediaTypes, BitRateStaysAndFrameTimeFollowsTheRate) {
     float frameRate;
     REFERENCE_TIME frameTime;
   };
-  for (const Case c : {Case{25.0f, 400'000}, Case{12.0f, 833'333}, Case{30.0f, 333'333}, Case{0.0f, 0}}) {
+  // A rate so small that the frame time leaves the 64-bit range converts as
+  // every time does, to the processor's "integer indefinite" value.
+  for (const Case c : {Case{25.0f, 400'000}, Case{12.0f, 833'333}, Case{30.0f, 333'333}, Case{0.0f, 0},
+                       Case{1e-20f, INT64_MIN}}) {
     TimeLine tl;
     tl.SetFormat(VideoFormat(1920, 1080, 0, 0, 0, c.frameRate), AudioFormat(44100));
     const auto* info = tl.Video().MediaType().FormatAs<VIDEOINFOHEADER>();

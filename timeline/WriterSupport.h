@@ -1,10 +1,7 @@
 #pragma once
 // Helpers shared by the writers into the editing timeline. A node's write ends
 // at its first failed call and returns that call's HRESULT.
-#include <cmath>
-#include <cstdint>
 #include <cstring>
-#include <limits>
 #include <optional>
 
 #include "platform/atl/atl.h"
@@ -47,17 +44,6 @@ inline std::optional<VIDEOINFOHEADER> VideoInfoOf(const AM_MEDIA_TYPE& mt) {
   VIDEOINFOHEADER info;
   std::memcpy(&info, mt.pbFormat, sizeof info);
   return info;
-}
-
-// A time in 100-ns units truncated toward zero. Values out of the 64-bit range
-// saturate and NaN gives 0, so that odd host formats cannot make the conversion
-// undefined.
-inline REFERENCE_TIME TruncateToRefTime(double units) {
-  if (std::isnan(units)) return 0;
-  constexpr double kLimit = 9.2233720368547748e18;  // 2^63
-  if (units >= kLimit) return std::numeric_limits<REFERENCE_TIME>::max();
-  if (units <= -kLimit) return std::numeric_limits<REFERENCE_TIME>::min();
-  return static_cast<REFERENCE_TIME>(units);
 }
 
 }  // namespace destl
