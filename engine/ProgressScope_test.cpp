@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -144,15 +145,17 @@ TEST_F(ProgressTest, TheNextConstructionStartsFromWhatTheLastLeft) {
   ASSERT_EQ(Construct(), S_OK);
   ASSERT_EQ(ProgressState::Module().Read().progress, 81);
 
+  // The second of two more events is surely read after the first checkpoint;
+  // later ones may come from any later step.
+  std::optional<LONG> afterFirstCheckpoint;
   ScriptedStyle::Script script;
-  script.during = [this](const std::string& step) {
-    if (step == "SelectCutPoints") sinkImpl_->WaitForMore(2);
+  script.during = [&](const std::string& step) {
+    if (step != "SelectCutPoints") return;
+    if (sinkImpl_->WaitForMore(2)) afterFirstCheckpoint = Last().progress;
   };
   Style().script = script;
   ASSERT_EQ(Construct(), S_OK);
-  std::vector<LONG> seen = PeriodicProgress();
-  ASSERT_FALSE(seen.empty());
-  EXPECT_EQ(seen.back(), 5) << "5 after 81 is stored as it is";
+  EXPECT_EQ(afterFirstCheckpoint, 5) << "5 after 81 is stored as it is";
 }
 
 TEST_F(ProgressTest, WritingTheTimelineEndsWithAFinalEventToo) {
