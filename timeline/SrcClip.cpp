@@ -8,8 +8,6 @@
 namespace destl {
 namespace {
 
-// The name that makes a clip a solid-colour source.
-constexpr std::u16string_view kColourName = u"Color";
 // Where a slow-motion node goes among the track's effects: after all of them.
 constexpr LONG kSlowMotionPriority = 10000;
 // A clip shorter than one output frame plays this much of its media.

@@ -3,6 +3,7 @@
 // source), a music section or a sound, with the effects laid on it and the
 // fade times of its volume envelope.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/atl/atl.h"
@@ -19,6 +20,8 @@ class SrcClip {
   static constexpr LONG kVideoShot = 2;
   static constexpr LONG kMusicSection = 4;  // media times as given, no clip effects
   static constexpr LONG kShotSound = 16;    // as music, and no user id
+  // The name that makes a clip a solid-colour source.
+  static constexpr std::u16string_view kColourName = u"Color";
 
   SrcClip() = default;
   explicit SrcClip(BSTR name);

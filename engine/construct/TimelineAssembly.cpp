@@ -8,8 +8,6 @@
 namespace constr {
 namespace {
 
-// The name that makes a clip a solid-colour source.
-constexpr const char* kColourClipName = "Color";
 constexpr DWORD kVisualSources = ZR_SOURCE_TYPE_VIDEO | ZR_SOURCE_TYPE_IMAGE;
 
 std::vector<std::uint8_t> ReadHasSound(IZRAppInfo* appInfo, HostDataRef<IVideoData>& videoData) {
@@ -72,7 +70,8 @@ destl::SrcClip TimelineAssembly::SegmentClip(HostDataRef<IVideoData>& videoData,
   const std::string name = videoData.GetName();
   destl::SrcClip clip;
   if (media.picture) {
-    clip = destl::SrcClip(kColourClipName, 0.0f, segment.end - segment.start, segment.start, segment.end);
+    clip = destl::SrcClip(ATL::CComBSTR(destl::SrcClip::kColourName), 0.0f, segment.end - segment.start,
+                          segment.start, segment.end);
     clip.SetSourceType(destl::SrcClip::kPictureSlot);
     clip.SetColor(0);
   } else {
