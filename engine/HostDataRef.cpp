@@ -5,11 +5,6 @@
 
 namespace {
 
-// Gives a host object back through its own release operation (position 1).
-struct ReleaseHostObject {
-  void operator()(IZRDataProcessor* object) const { object->Release(); }
-};
-
 // Released when the module unloads, as static objects are.
 HostDataRef<IZRInterfaceObjectFactory>& FactorySlot() {
   static HostDataRef<IZRInterfaceObjectFactory> factory;

@@ -20,6 +20,11 @@
 
 #include "platform/host/dataprocessors.h"
 
+// Gives a host object back through its own release operation (position 1).
+struct ReleaseHostObject {
+  void operator()(IZRDataProcessor* object) const { object->Release(); }
+};
+
 // A point or range given as two floats: (start, end) of a highlight or usable
 // range; (music time, timeline time) of a music section's point.
 using FloatPair = std::pair<float, float>;

@@ -51,10 +51,7 @@ std::string ModuleFilePath(HMODULE module) {
 }
 
 // A data processor handed out by the host, owned until a holder adopts it.
-struct ReleaseProcessor {
-  void operator()(IZRDataProcessor* object) const { object->Release(); }
-};
-using OwnedProcessor = std::unique_ptr<IZRDataProcessor, ReleaseProcessor>;
+using OwnedProcessor = std::unique_ptr<IZRDataProcessor, ReleaseHostObject>;
 
 HRESULT TakeProcessor(IZRMediaData& media, HRESULT (IZRMediaData::*get)(IZRDataProcessor**), OwnedProcessor& out) {
   IZRDataProcessor* raw = nullptr;
