@@ -39,8 +39,3 @@ void ProgressScope::Finish(HRESULT result) {
     sink->Fire(value, value);
   }
 }
-
-HRESULT ProgressScope::RequestCancel() {
-  ProgressState::Module().RequestCancel();
-  return S_OK;
-}

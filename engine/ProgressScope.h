@@ -25,10 +25,6 @@ class ProgressScope {
   // Stops the periodic events, then sends the final one for `result`.
   void Finish(HRESULT result);
 
-  // IZRStyle::CancelConstruction: asks the running construction to stop at its
-  // next checkpoint; S_OK. Any thread.
-  static HRESULT RequestCancel();
-
  private:
   StyleBase& style_;
   UINT timer_;  // 0 when the timer could not start: no periodic events then

@@ -327,7 +327,11 @@ STDMETHODIMP StyleBase::UnAdvise(DWORD dwCookie) {
   return S_OK;
 }
 
-STDMETHODIMP StyleBase::CancelConstruction() { return ProgressScope::RequestCancel(); }
+// Any thread: the running construction stops at its next checkpoint.
+STDMETHODIMP StyleBase::CancelConstruction() {
+  ProgressState::Module().RequestCancel();
+  return S_OK;
+}
 
 // ---- IZRMakeStat
 
