@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ProgressState.h"
+#include "engine/frame/StyleModule.h"
 #include "engine/testing/HostedStyle.h"
 #include "engine/testing/ScriptedStyle.h"
 #include "host/TestHost.h"
@@ -19,10 +20,7 @@
 // ScriptedStyle as a COM object of the test itself.
 class TestedStyle : public ATL::CComObjectRootEx<ATL::CComSingleThreadModel>, public ScriptedStyle {
  public:
-  BEGIN_COM_MAP(TestedStyle)
-    COM_INTERFACE_ENTRY(IZRStyle)
-    COM_INTERFACE_ENTRY(IZRMakeStat)
-  END_COM_MAP()
+  ZORAL_STYLE_COM_MAP(TestedStyle)
 };
 
 // Media for the test host. Files are named, never opened.

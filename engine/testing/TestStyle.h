@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "engine/StyleBase.h"
+#include "engine/frame/StyleModule.h"
 #include "platform/atl/CComObjectRoot.h"
 
 class TestStyle : public ATL::CComObjectRootEx<ATL::CComSingleThreadModel>, public StyleBase {
  public:
-  BEGIN_COM_MAP(TestStyle)
-    COM_INTERFACE_ENTRY(IZRStyle)
-    COM_INTERFACE_ENTRY(IZRMakeStat)
-  END_COM_MAP()
+  ZORAL_STYLE_COM_MAP(TestStyle)
 
   STDMETHOD(Initialize)() override {
     MarkInitialized();
