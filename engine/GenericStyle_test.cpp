@@ -99,10 +99,12 @@ TEST_F(GenericStyleTest, LengthsReadTheFlagsAfresh) {
   style_->GetDurations(nullptr, &maximum, nullptr);
   EXPECT_FLOAT_EQ(maximum, 20);
 
-  // A second style over a host whose flags lift the material's cap, with the
-  // first style's stored flags irrelevant: ComputeDurations asks the host.
+  // A second style over a host whose flags lift the material's cap. The style's
+  // own read of the flags fails and leaves them at 0, so only the length
+  // rules' fresh read sees the flag.
   media.preferences.flags = zr_flags::kNoMaterialCap;
   Serve(media);
+  platform::fault::FailNext("IZRUserPrefs::GetUserFlags", E_FAIL);
   ASSERT_EQ(style_->UpdateStyleData(App()), S_OK);
   style_->GetDurations(nullptr, &maximum, nullptr);
   EXPECT_FLOAT_EQ(maximum, 90);
