@@ -69,12 +69,14 @@ void WritePng(const fs::path& path, const PictureRecipe& recipe) {
     ~Cleanup() { png_destroy_write_struct(png, info); }
   } cleanup{&png, &info};
   if (!info) throw std::runtime_error("libpng failed");
+  // libpng reports errors by jumping back here; nothing that needs destroying
+  // may begin its life after this point, so the row comes first.
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(recipe.width) * 3);
   if (setjmp(png_jmpbuf(png))) throw std::runtime_error("libpng failed writing " + path.string());
   png_init_io(png, file.get());
   png_set_IHDR(png, info, recipe.width, recipe.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(recipe.width) * 3);
   for (int y = 0; y < recipe.height; ++y) {
     float fy = static_cast<float>(y) / recipe.height;
     for (int x = 0; x < recipe.width; ++x) {
