@@ -31,6 +31,18 @@ std::vector<T> Buffer(std::int32_t count, int perEntry = 1) {
   return std::vector<T>(count > 0 ? static_cast<std::size_t>(count) * perEntry : 0);
 }
 
+// A name of `length` characters that `fill` writes with its terminator; empty
+// for a negative length. The length is the host's, so the terminator's place is
+// counted without 32-bit arithmetic.
+template <class Fill>
+std::string ReadName(std::int32_t length, Fill fill) {
+  if (length < 0) return {};
+  std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+  fill(buffer.data());
+  buffer.back() = '\0';
+  return buffer.data();
+}
+
 std::vector<FloatPair> Pairs(const std::vector<float>& flat) {
   std::vector<FloatPair> pairs;
   pairs.reserve(flat.size() / 2);
@@ -101,11 +113,7 @@ std::int32_t HostDataRef<I>::GetPictureCount() requires std::is_same_v<I, IVideo
 template <HostDataKind I>
 std::string HostDataRef<I>::GetName() const requires std::is_same_v<I, IVideoData> {
   if (!object_) return {};
-  auto buffer = Buffer<char>(object_->GetNameLength() + 1);
-  if (buffer.empty()) return {};
-  object_->GetName(buffer.data());
-  buffer.back() = '\0';
-  return buffer.data();
+  return ReadName(object_->GetNameLength(), [this](char* name) { object_->GetName(name); });
 }
 
 template <HostDataKind I>
@@ -203,11 +211,7 @@ std::int32_t HostDataRef<I>::GetClipUserId() requires std::is_same_v<I, IMusicDa
 template <HostDataKind I>
 std::string HostDataRef<I>::GetName(std::int32_t section) const requires std::is_same_v<I, IMusicData> {
   if (!object_) return {};
-  auto buffer = Buffer<char>(object_->GetNameLength(section) + 1);
-  if (buffer.empty()) return {};
-  object_->GetName(section, buffer.data());
-  buffer.back() = '\0';
-  return buffer.data();
+  return ReadName(object_->GetNameLength(section), [&](char* name) { object_->GetName(section, name); });
 }
 
 template <HostDataKind I>
