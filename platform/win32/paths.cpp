@@ -16,17 +16,6 @@ bool IsAscii(std::string_view text) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Lead bytes of the double-byte code pages that _getmbcp can select.
-bool IsLeadByte(int codepage, unsigned char c) {
-  switch (codepage) {
-    case 932: return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-    case 936:
-    case 949:
-    case 950: return c >= 0x81 && c <= 0xFE;
-    default: return false;
-  }
-}
-
 // Copies [begin, end) into `out` (when given), cut to `capacity` - 1 characters.
 void CopyPart(char* out, std::size_t capacity, const char* begin, const char* end) {
   if (!out) return;
@@ -61,12 +50,11 @@ void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext
   if (p[0] != '\0' && p[1] == ':') p += 2;
   CopyPart(drive, _MAX_DRIVE, path, p);
 
-  const int codepage = _getmbcp();
   const char* lastSeparator = nullptr;
   const char* lastDot = nullptr;
   const char* end = p;
   for (; *end; ++end) {
-    if (IsLeadByte(codepage, static_cast<unsigned char>(*end)) && end[1] != '\0') {
+    if (_ismbblead(static_cast<unsigned char>(*end)) && end[1] != '\0') {
       ++end;
       continue;
     }
