@@ -24,6 +24,13 @@ void CopyPart(char* out, std::size_t capacity, const char* begin, const char* en
   out[n] = '\0';
 }
 
+// A path (UTF-8) with its drive dropped and '/' for every '\'.
+std::string WithoutDriveAndBackslashes(std::string path) {
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) path.erase(0, 2);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
 }  // namespace
 
 namespace platform {
@@ -31,11 +38,11 @@ namespace platform {
 std::string NativePath(std::string_view windowsPath) {
   // Separators are mapped after the conversion: in some double-byte code pages
   // the second byte of a character can be the byte of '\'.
-  std::string path = IsAscii(windowsPath) ? std::string(windowsPath) : WideToUtf8(ToWide(windowsPath, CP_ACP));
-  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) path.erase(0, 2);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
+  return WithoutDriveAndBackslashes(IsAscii(windowsPath) ? std::string(windowsPath)
+                                                         : WideToUtf8(ToWide(windowsPath, CP_ACP)));
 }
+
+std::string NativePath(std::u16string_view windowsPath) { return WithoutDriveAndBackslashes(WideToUtf8(windowsPath)); }
 
 std::string AnsiPath(std::string_view nativePath) {
   if (IsAscii(nativePath)) return std::string(nativePath);
