@@ -2,11 +2,12 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <mutex>
 #include <sys/stat.h>
+
+#include "platform/win32/Win32Error.h"
 
 extern "C" {
 #include <libavcodec/packet.h>
@@ -27,14 +28,12 @@ void QuietLibrary() {
   std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
+// A file that is not there (or cannot be reached) fails with its Win32 error,
+// a missing folder told apart from a missing file.
 HRESULT MissingFileError(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) == 0) return S_OK;
-  if (errno == EACCES) return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
-  std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  std::error_code ec;
-  bool folderExists = folder.empty() || std::filesystem::is_directory(folder, ec);
-  return HRESULT_FROM_WIN32(folderExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+  return HRESULT_FROM_WIN32(static_cast<LONG>(win32::ErrorFromErrno(errno, path)));
 }
 
 struct CloseInput {
@@ -55,16 +54,22 @@ void MeasureFromPackets(AVFormatContext& file) {
   AVPacket* packet = av_packet_alloc();
   if (!packet) throw std::bad_alloc();
   while (av_read_frame(&file, packet) >= 0) {
-    std::int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-    auto& end = ends[static_cast<size_t>(packet->stream_index)];
-    if (at != AV_NOPTS_VALUE && (end == AV_NOPTS_VALUE || at + packet->duration > end)) end = at + packet->duration;
+    // Streams that show up only while the data is read have no length to fill,
+    // and times from a damaged file may not add up.
+    const auto index = static_cast<size_t>(packet->stream_index);
+    const std::int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    std::int64_t stop = 0;
+    if (index < ends.size() && at != AV_NOPTS_VALUE && !__builtin_add_overflow(at, packet->duration, &stop) &&
+        (ends[index] == AV_NOPTS_VALUE || stop > ends[index]))
+      ends[index] = stop;
     av_packet_unref(packet);
   }
   av_packet_free(&packet);
-  for (unsigned i = 0; i < file.nb_streams; ++i) {
+  for (size_t i = 0; i < ends.size(); ++i) {
     AVStream& stream = *file.streams[i];
     if (stream.duration != AV_NOPTS_VALUE || ends[i] == AV_NOPTS_VALUE) continue;
-    stream.duration = ends[i] - (stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0);
+    const std::int64_t start = stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0;
+    if (std::int64_t length = 0; !__builtin_sub_overflow(ends[i], start, &length)) stream.duration = length;
   }
 }
 
@@ -103,7 +108,9 @@ MediaStream VideoStream(const AVFormatContext& file, AVStream& stream) {
   bmi.biPlanes = 1;
   bmi.biBitCount = static_cast<WORD>(codec.bits_per_coded_sample);
   bmi.biCompression = codec.codec_id == AV_CODEC_ID_RAWVIDEO ? BI_RGB : codec.codec_tag;
-  bmi.biSizeImage = static_cast<DWORD>(((bmi.biBitCount * codec.width + 31) >> 5) * 4 * codec.height);
+  // Unsigned arithmetic: the sizes come from the file and may be anything.
+  const std::uint64_t rowBytes = ((std::uint64_t{bmi.biBitCount} * static_cast<std::uint32_t>(codec.width) + 31) >> 5) * 4;
+  bmi.biSizeImage = static_cast<DWORD>(rowBytes * static_cast<std::uint32_t>(codec.height));
 
   AM_MEDIA_TYPE mt{};
   mt.majortype = MEDIATYPE_Video;
