@@ -167,6 +167,21 @@ TEST_F(Timeline, WritesTheTreeAsXtl) {
 )");
 }
 
+TEST_F(Timeline, XtlKeepsLineBreaksInTexts) {
+  auto track = Layer(Group().get(), TIMELINE_MAJOR_TYPE_TRACK);
+  auto title = Source(track.get(), 0, kSecond, u"tab\there.avi");
+  VARIANT text{};
+  text.vt = VT_BSTR;
+  text.bstrVal = SysAllocString(u"my zoral\r\nstyled <by> \"zoral\"");
+  SetProperties(title.get(), {{u"Text", {At(0, text)}}});
+  VariantClear(&text);
+  const std::string xtl = WriteXtl(timeline.get());
+  EXPECT_NE(xtl.find(R"(src="tab&#9;here.avi")"), std::string::npos) << xtl;
+  EXPECT_NE(xtl.find(R"(<param name="Text" value="my zoral&#13;&#10;styled &lt;by&gt; &quot;zoral&quot;"/>)"),
+            std::string::npos)
+      << xtl;
+}
+
 TEST_F(Timeline, RecordsSourcesThatOverlapOnOneTrack) {
   auto group = Group();
   auto outer = Layer(group.get(), TIMELINE_MAJOR_TYPE_TRACK);
