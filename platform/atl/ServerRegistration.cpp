@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "platform/atl/CComPtr.h"
-#include "platform/registry/registry.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/error.h"
 
@@ -33,12 +32,6 @@ HRESULT LoadModuleTypeLib(HMODULE module, std::u16string& path, ATL::CComPtr<ITy
   path = ToWide(ModulePath(module), CP_ACP);
   if (path.empty()) return LastErrorAsHresult();
   return LoadTypeLib(path.c_str(), &library);
-}
-
-// Deletes HKCR\CLSID\{clsid}\<name> when nothing is left below it (RegDeleteKey
-// refuses a key with subkeys).
-void DeleteIfEmpty(const std::string& classKey, const char* name) {
-  RegDeleteKeyA(HKEY_CLASSES_ROOT, (classKey + "\\" + name).c_str());
 }
 
 }  // namespace
@@ -88,9 +81,6 @@ HRESULT RegisterClassCategories(REFCLSID clsid, const ATL::_ATL_CATMAP_ENTRY* ca
   if (!implemented.empty()) hr = manager->UnRegisterClassImplCategories(clsid, count(implemented), implemented.data());
   if (SUCCEEDED(hr) && !required.empty())
     hr = manager->UnRegisterClassReqCategories(clsid, count(required), required.data());
-  const std::string classKey = "CLSID\\" + GuidToString(clsid);
-  DeleteIfEmpty(classKey, "Implemented Categories");
-  DeleteIfEmpty(classKey, "Required Categories");
   return hr;
 }
 

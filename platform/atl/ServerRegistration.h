@@ -21,8 +21,8 @@ ZORAL_API HRESULT RunRegistrarResource(HMODULE module, UINT resourceId, bool doR
                                        const RegistrarReplacements& extra = {});
 
 // Registers (or removes) the class's implemented and required categories
-// through the component-categories manager. Removal also deletes the class's
-// "Implemented Categories" and "Required Categories" keys once they are empty.
+// through the component-categories manager, which also deletes the class's
+// "Implemented Categories" or "Required Categories" key once it lists nothing.
 ZORAL_API HRESULT RegisterClassCategories(REFCLSID clsid, const ATL::_ATL_CATMAP_ENTRY* categories,
                                           bool doRegister);
 

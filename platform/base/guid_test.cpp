@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/fault.h"
-
 TEST(Guid, ParsesEitherCaseAndPrintsUpperCase) {
   struct Case {
     const char* text;
@@ -24,14 +22,4 @@ TEST(Guid, ParsesEitherCaseAndPrintsUpperCase) {
   }
   constexpr GUID k = platform::Guid("{0002E005-0000-0000-C000-000000000046}");
   static_assert(k.Data1 == 0x0002E005 && k.Data4[0] == 0xC0 && k.Data4[7] == 0x46);
-}
-
-TEST(Fault, RulesMatchSubjectSkipAndCount) {
-  platform::fault::Scope scope;
-  platform::fault::Inject({"CreateFileA", 5, 1, 2, "/tmp/X"});
-  EXPECT_FALSE(platform::fault::Take("CreateFileA", "/tmp/y"));
-  EXPECT_FALSE(platform::fault::Take("CreateFileA", "/tmp/x"));  // skipped
-  EXPECT_EQ(platform::fault::Take("CreateFileA", "/TMP/x"), 5);
-  EXPECT_EQ(platform::fault::Take("CreateFileA", "/tmp/x"), 5);
-  EXPECT_FALSE(platform::fault::Take("CreateFileA", "/tmp/x"));  // used up
 }

@@ -4,12 +4,11 @@
 //   Component Categories\{CATID}            value "<locale in hex>" = description
 //   CLSID\{CLSID}\Implemented Categories\{CATID}
 //   CLSID\{CLSID}\Required Categories\{CATID}
-#include <atomic>
 #include <cstdio>
 #include <iterator>
-#include <new>
 #include <string>
 
+#include "platform/com/LayerObject.h"
 #include "platform/com/builtin.h"
 #include "platform/com/com.h"
 #include "platform/registry/registry.h"
@@ -62,25 +61,8 @@ HRESULT RemoveClassCategories(REFCLSID clsid, const char16_t* kind, ULONG count,
                                                                                         : HRESULT_FROM_WIN32(rc);
 }
 
-class ComponentCategoriesMgr final : public ICatRegister {
+class ComponentCategoriesMgr final : public LayerObject<ICatRegister> {
  public:
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ICatRegister) {
-      *ppv = static_cast<ICatRegister*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
   STDMETHODIMP RegisterCategories(ULONG count, CATEGORYINFO* infos) override {
     if (count && !infos) return E_POINTER;
     for (ULONG i = 0; i < count; ++i) {
@@ -125,21 +107,12 @@ class ComponentCategoriesMgr final : public ICatRegister {
  private:
   static constexpr const char16_t* kImplemented = u"Implemented Categories";
   static constexpr const char16_t* kRequired = u"Required Categories";
-
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace
 
 HRESULT CreateComponentCategoriesMgr(IUnknown* outer, REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  *ppv = nullptr;
-  if (outer) return CLASS_E_NOAGGREGATION;
-  auto* manager = new (std::nothrow) ComponentCategoriesMgr;
-  if (!manager) return E_OUTOFMEMORY;
-  HRESULT hr = manager->QueryInterface(riid, ppv);
-  manager->Release();
-  return hr;
+  return CreateLayerObject<ComponentCategoriesMgr>(outer, riid, ppv);
 }
 
 }  // namespace platform::com

@@ -72,9 +72,9 @@ ZORAL_API std::string FormatTypeLibText(const TypeLibText& lib);
 
 }  // namespace platform::com
 
-// The type libraries LoadTypeLib gives also answer this interface, so that type
-// library registration can list what a library names (its coclasses and
-// interfaces) without type infos.
+// The type libraries LoadTypeLib gives also answer this interface, so that a
+// caller can list what a library names (its coclasses and interfaces), which
+// these libraries hold no type infos for.
 struct ZORAL_API ITypeLibText : IUnknown {
   // Valid as long as the type library object lives.
   STDMETHOD_(const platform::com::TypeLibText*, Contents)() = 0;

@@ -1,7 +1,7 @@
 #pragma once
-// The classes the layer itself provides (the component-categories manager, and
-// later the editing timeline, property setter, media detector and XML document)
-// are registered in the process's class table when the platform loads.
+// The classes the layer itself provides (the component-categories manager, the
+// editing timeline and its nodes, the property setter, the media detector) are
+// registered in the process's class table when the platform loads.
 #include "platform/com/unknown.h"
 
 namespace platform::com {

@@ -1,24 +1,9 @@
 #include "platform/des/MediaDet.h"
 
 #include "platform/des/Guarded.h"
-#include "platform/win32/codepage.h"
+#include "platform/win32/paths.h"
 
 namespace platform::des {
-namespace {
-
-// A Windows path in UTF-16 as a path of this system: '\' and '/' both
-// separate folders, a drive letter is dropped (there are no drives here).
-std::string NativeWidePath(std::u16string_view path) {
-  if (path.size() >= 2 && path[1] == u':' &&
-      ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z')))
-    path.remove_prefix(2);
-  std::string native = WideToUtf8(path);
-  for (char& c : native)
-    if (c == '\\') c = '/';
-  return native;
-}
-
-}  // namespace
 
 const MediaStream* MediaDet::Current() const {
   if (streams_.empty()) return nullptr;
@@ -27,7 +12,7 @@ const MediaStream* MediaDet::Current() const {
 
 STDMETHODIMP MediaDet::put_Filename(BSTR newVal) {
   std::u16string name = newVal ? std::u16string(newVal, SysStringLen(newVal)) : std::u16string();
-  std::string native = NativeWidePath(name);
+  std::string native = NativePath(name);
   return Guarded("IMediaDet::put_Filename", native, [&] {
     filename_.clear();
     streams_.clear();

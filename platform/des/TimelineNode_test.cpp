@@ -234,7 +234,7 @@ TEST_F(TimelineNodes, RefuseWhatTheServicesRefuse) {
       {"no frame rate", QueryAs<IAMTimelineGroup>(group.get())->SetOutputFPS(0), E_INVALIDARG},
       {"a negative frame rate", QueryAs<IAMTimelineGroup>(group.get())->SetOutputFPS(-25), E_INVALIDARG},
       {"no default frame rate", timeline->SetDefaultFPS(0), E_INVALIDARG},
-      {"a class id that is no GUID", effect->SetSubObjectGUIDB(Bstr(u"{not a guid}")), CO_E_CLASSSTRING},
+      {"a class id that is no GUID", effect->SetSubObjectGUIDB(ATL::CComBSTR(u"{not a guid}")), CO_E_CLASSSTRING},
       {"a group beyond the last", timeline->GetGroup(none.put(), 0), E_INVALIDARG},
   };
   for (const auto& c : cases) EXPECT_EQ(c.hr, c.expected) << c.what;
@@ -354,7 +354,7 @@ TEST_F(TimelineNodes, TimesInSecondsRoundToTheNearestUnit) {
 
 TEST_F(TimelineNodes, SubObjectTextIsReadInEitherCase) {
   auto effect = Node(TIMELINE_MAJOR_TYPE_EFFECT);
-  ASSERT_EQ(effect->SetSubObjectGUIDB(Bstr(u"{aa478751-468a-41AB-9d97-263b6580fe8c}")), S_OK);
+  ASSERT_EQ(effect->SetSubObjectGUIDB(ATL::CComBSTR(u"{aa478751-468a-41AB-9d97-263b6580fe8c}")), S_OK);
   GUID guid{};
   ASSERT_EQ(effect->GetSubObjectGUID(&guid), S_OK);
   EXPECT_EQ(guid, platform::Guid("{AA478751-468A-41AB-9D97-263B6580FE8C}"));
@@ -426,7 +426,7 @@ TEST_F(TimelineNodes, CallsTheWritersCheckCanBeMadeToFail) {
        [&] { return QueryAs<IAMTimelineComp>(group.get())->VTrackInsBefore(track.get(), -1); }},
       {"IAMTimelineObj::SetStartStop", [&] { return source->SetStartStop(0, 1); }},
       {"IAMTimelineSrc::SetMediaName",
-       [&] { return QueryAs<IAMTimelineSrc>(source.get())->SetMediaName(Bstr(u"a.avi")); }},
+       [&] { return QueryAs<IAMTimelineSrc>(source.get())->SetMediaName(ATL::CComBSTR(u"a.avi")); }},
       {"IAMTimelineGroup::GetOutputFPS",
        [&] {
          double fps;

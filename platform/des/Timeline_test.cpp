@@ -51,7 +51,7 @@ void SetProperties(IAMTimelineObj* node, std::initializer_list<Prop> props) {
   ComPtr<IPropertySetter> setter;
   ASSERT_EQ(CoCreateInstance(CLSID_PropertySetter, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(setter.put())), S_OK);
   for (const auto& prop : props) {
-    Bstr name(prop.name);
+    ATL::CComBSTR name(prop.name);
     std::vector<DEXTER_VALUE> values = prop.values;
     ASSERT_EQ(setter->AddProp(DEXTER_PARAM{name, 0, static_cast<LONG>(values.size())}, values.data()), S_OK);
   }
@@ -83,11 +83,11 @@ TEST_F(Timeline, WritesTheTreeAsXtl) {
   ASSERT_EQ(QueryAs<IAMTimelineTrack>(trackA.get())->SrcAdd(colour.get()), S_OK);
 
   auto slowMotion = Node(TIMELINE_MAJOR_TYPE_EFFECT, 0, 5 * kSecond);
-  ASSERT_EQ(slowMotion->SetSubObjectGUIDB(Bstr(u"{AA478751-468A-41ab-9D97-263B6580FE8C}")), S_OK);
+  ASSERT_EQ(slowMotion->SetSubObjectGUIDB(ATL::CComBSTR(u"{AA478751-468A-41ab-9D97-263B6580FE8C}")), S_OK);
   SetProperties(slowMotion.get(), {{u"EffectType", {At(0, Int(17))}}, {u"SloMoFactor", {At(0, Double(2.0))}}});
   ASSERT_EQ(QueryAs<IAMTimelineEffectable>(trackA.get())->EffectInsBefore(slowMotion.get(), 10000), S_OK);
   auto picture = Node(TIMELINE_MAJOR_TYPE_EFFECT, 0, 5 * kSecond);
-  ASSERT_EQ(picture->SetSubObjectGUIDB(Bstr(u"{986644D1-6A97-4C23-8BA7-CD67B11463E1}")), S_OK);
+  ASSERT_EQ(picture->SetSubObjectGUIDB(ATL::CComBSTR(u"{986644D1-6A97-4C23-8BA7-CD67B11463E1}")), S_OK);
   VARIANT file{};
   file.vt = VT_BSTR;
   file.bstrVal = SysAllocString(u"p&q.jpg");
@@ -103,7 +103,7 @@ TEST_F(Timeline, WritesTheTreeAsXtl) {
   ASSERT_EQ(QueryAs<IAMTimelineTransable>(trackB.get())->TransAdd(fade.get()), S_OK);
   ASSERT_EQ(QueryAs<IAMTimelineTrans>(fade.get())->SetSwapInputs(TRUE), S_OK);
   ASSERT_EQ(fade->SetStartStop2(4.0, 5.0), S_OK);
-  ASSERT_EQ(fade->SetSubObjectGUIDB(Bstr(u"{16B280C5-EE70-11D1-9066-00C04FD9189D}")), S_OK);
+  ASSERT_EQ(fade->SetSubObjectGUIDB(ATL::CComBSTR(u"{16B280C5-EE70-11D1-9066-00C04FD9189D}")), S_OK);
   SetProperties(fade.get(), {{u"Progress", {At(0, Float(0)), At(kSecond / 2, Float(1), DEXTERF_INTERPOLATE)}}});
 
   // An audio group whose media type is the major type alone, with a volume envelope.
@@ -165,6 +165,21 @@ TEST_F(Timeline, WritesTheTreeAsXtl) {
   </group>
 </timeline>
 )");
+}
+
+TEST_F(Timeline, XtlKeepsLineBreaksInTexts) {
+  auto track = Layer(Group().get(), TIMELINE_MAJOR_TYPE_TRACK);
+  auto title = Source(track.get(), 0, kSecond, u"tab\there.avi");
+  VARIANT text{};
+  text.vt = VT_BSTR;
+  text.bstrVal = SysAllocString(u"my zoral\r\nstyled <by> \"zoral\"");
+  SetProperties(title.get(), {{u"Text", {At(0, text)}}});
+  VariantClear(&text);
+  const std::string xtl = WriteXtl(timeline.get());
+  EXPECT_NE(xtl.find(R"(src="tab&#9;here.avi")"), std::string::npos) << xtl;
+  EXPECT_NE(xtl.find(R"(<param name="Text" value="my zoral&#13;&#10;styled &lt;by&gt; &quot;zoral&quot;"/>)"),
+            std::string::npos)
+      << xtl;
 }
 
 TEST_F(Timeline, RecordsSourcesThatOverlapOnOneTrack) {

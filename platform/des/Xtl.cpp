@@ -25,6 +25,8 @@ std::string Shortest(Number value) {
   return std::string(buffer, result.ptr);
 }
 
+// Attribute text. Line breaks and tabs are written as references: a reader
+// turns them into spaces otherwise.
 std::string Escaped(std::string_view text) {
   std::string out;
   for (char c : text) {
@@ -33,6 +35,9 @@ std::string Escaped(std::string_view text) {
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
+      case '\t': out += "&#9;"; break;
+      case '\n': out += "&#10;"; break;
+      case '\r': out += "&#13;"; break;
       default: out += c;
     }
   }

@@ -20,7 +20,9 @@
 // is a jump at time 0, and the later values as children: <at time=".." value=".."/>
 // for a jump, <linear .../> for a ramp from the previous value. Numbers are
 // written in the shortest text that reads back to the same value (floats as
-// floats); texts in UTF-8. The output is deterministic, so tests compare text.
+// floats); texts in UTF-8, with line breaks and tabs as character references so
+// that they read back as they were. The output is deterministic, so tests
+// compare text.
 #include <iosfwd>
 #include <string>
 

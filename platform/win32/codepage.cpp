@@ -364,6 +364,11 @@ int _setmbcp(int codepage) {
   return 0;
 }
 
+int _ismbblead(unsigned int c) {
+  const int codepage = _getmbcp();
+  return codepage != 0 && c <= 0xFF && IsLeadByte(static_cast<UINT>(codepage), static_cast<unsigned char>(c));
+}
+
 int MultiByteToWideChar(UINT codepage, DWORD flags, LPCSTR src, int srcLen, LPWSTR dst, int dstLen) {
   if (BadBuffers(src, srcLen, dst, dstLen)) return Fail(ERROR_INVALID_PARAMETER);
   auto cp = Resolve(codepage);

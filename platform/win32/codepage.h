@@ -39,6 +39,9 @@ extern "C" {
 ZORAL_API UINT GetACP();
 ZORAL_API int _getmbcp();
 ZORAL_API int _setmbcp(int codepage);
+// Whether the byte `c` begins a double-byte character in the multibyte code page
+// (_getmbcp); never with the single-byte setting 0.
+ZORAL_API int _ismbblead(unsigned int c);
 // Lengths in units; -1 = up to and including the NUL. A zero output size asks
 // for the size needed.
 ZORAL_API int MultiByteToWideChar(UINT codepage, DWORD flags, LPCSTR src, int srcLen, LPWSTR dst, int dstLen);

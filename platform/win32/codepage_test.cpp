@@ -224,6 +224,21 @@ TEST_F(CodePages, MultibyteCodePageAcceptsOnlyKnownSettings) {
   }
 }
 
+TEST_F(CodePages, LeadBytesFollowTheMultibyteCodePage) {
+  struct Case {
+    int mbcp;
+    unsigned byte;
+    bool lead;
+  };
+  platform::SetACP(932);
+  for (auto c : {Case{0, 0x95, false}, Case{932, 0x95, true}, Case{932, 0xA5, false}, Case{932, 0xFC, true},
+                 Case{936, 0xA5, true}, Case{936, 0x5C, false}, Case{1252, 0x95, false}, Case{65001, 0xC3, false},
+                 Case{932, 0x195, false}}) {
+    ASSERT_EQ(_setmbcp(c.mbcp), 0);
+    EXPECT_EQ(_ismbblead(c.byte) != 0, c.lead) << c.mbcp << " " << c.byte;
+  }
+}
+
 // Run in a fresh process by the test below, with the variables set.
 TEST(CodePageEnvironment, DISABLED_ReadsVariablesAtFirstUse) {
   EXPECT_EQ(GetACP(), 932u);

@@ -311,7 +311,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return static_cast<DWORD>(text.size());
   }
-  // Too small: as much as fits, still terminated, and the full size returned.
+  // Too small: as much as fits, still terminated, and the buffer's size returned.
   if (size > 0) {
     std::memcpy(buffer, text.data(), size - 1);
     buffer[size - 1] = '\0';

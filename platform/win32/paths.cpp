@@ -16,23 +16,19 @@ bool IsAscii(std::string_view text) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Lead bytes of the double-byte code pages that _getmbcp can select.
-bool IsLeadByte(int codepage, unsigned char c) {
-  switch (codepage) {
-    case 932: return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-    case 936:
-    case 949:
-    case 950: return c >= 0x81 && c <= 0xFE;
-    default: return false;
-  }
-}
-
 // Copies [begin, end) into `out` (when given), cut to `capacity` - 1 characters.
 void CopyPart(char* out, std::size_t capacity, const char* begin, const char* end) {
   if (!out) return;
   auto n = std::min<std::size_t>(end - begin, capacity - 1);
   std::memcpy(out, begin, n);
   out[n] = '\0';
+}
+
+// A path (UTF-8) with its drive dropped and '/' for every '\'.
+std::string WithoutDriveAndBackslashes(std::string path) {
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) path.erase(0, 2);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
 }
 
 }  // namespace
@@ -42,11 +38,11 @@ namespace platform {
 std::string NativePath(std::string_view windowsPath) {
   // Separators are mapped after the conversion: in some double-byte code pages
   // the second byte of a character can be the byte of '\'.
-  std::string path = IsAscii(windowsPath) ? std::string(windowsPath) : WideToUtf8(ToWide(windowsPath, CP_ACP));
-  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) path.erase(0, 2);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
+  return WithoutDriveAndBackslashes(IsAscii(windowsPath) ? std::string(windowsPath)
+                                                         : WideToUtf8(ToWide(windowsPath, CP_ACP)));
 }
+
+std::string NativePath(std::u16string_view windowsPath) { return WithoutDriveAndBackslashes(WideToUtf8(windowsPath)); }
 
 std::string AnsiPath(std::string_view nativePath) {
   if (IsAscii(nativePath)) return std::string(nativePath);
@@ -61,12 +57,11 @@ void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext
   if (p[0] != '\0' && p[1] == ':') p += 2;
   CopyPart(drive, _MAX_DRIVE, path, p);
 
-  const int codepage = _getmbcp();
   const char* lastSeparator = nullptr;
   const char* lastDot = nullptr;
   const char* end = p;
   for (; *end; ++end) {
-    if (IsLeadByte(codepage, static_cast<unsigned char>(*end)) && end[1] != '\0') {
+    if (_ismbblead(static_cast<unsigned char>(*end)) && end[1] != '\0') {
       ++end;
       continue;
     }

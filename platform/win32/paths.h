@@ -35,6 +35,8 @@ namespace platform {
 // The path on this system (UTF-8, '/' separators, no drive) of a Windows path
 // in the ANSI code page.
 ZORAL_API std::string NativePath(std::string_view windowsPath);
+// The same for a Windows path in UTF-16 (the wide calls' paths).
+ZORAL_API std::string NativePath(std::u16string_view windowsPath);
 // The ANSI code page form of a path on this system; characters it cannot
 // express become '?'. Separators stay '/'.
 ZORAL_API std::string AnsiPath(std::string_view nativePath);

@@ -42,7 +42,10 @@ TEST(NativePath, MapsSeparatorsDropsTheDriveAndDecodesTheAnsiCodePage) {
                  Case{"d:relative\\x", "relative/x"}, Case{"/already/native", "/already/native"}, Case{"", ""},
                  Case{"caf\xE9\\na\xEFve", "caf\xC3\xA9/na\xC3\xAFve"}}) {
     EXPECT_EQ(platform::NativePath(c.windows), c.native) << c.windows;
+    EXPECT_EQ(platform::NativePath(platform::ToWide(c.windows, CP_ACP)), c.native) << "UTF-16: " << c.windows;
   }
+  // A UTF-16 path holds characters the ANSI code page lacks.
+  EXPECT_EQ(platform::NativePath(u"C:\\\u65E5\\x.avi"), "/\xE6\x97\xA5/x.avi");
 }
 
 TEST(NativePath, KeepsDoubleByteCharactersWholeWhenTheirSecondByteLooksLikeASeparator) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/atl/CComBSTR.h"
 #include "platform/base/fault.h"
 #include "platform/com/ComRef.h"
 #include "platform/com/com.h"
@@ -22,19 +23,6 @@ ComPtr<Q> QueryAs(T* from) {
   if (from) from->QueryInterface(InterfaceId<Q>::value, reinterpret_cast<void**>(result.put()));
   return result;
 }
-
-// A BSTR for one call.
-class Bstr {
- public:
-  explicit Bstr(std::u16string_view text) : s_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
-  ~Bstr() { SysFreeString(s_); }
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-  operator BSTR() const { return s_; }
-
- private:
-  BSTR s_;
-};
 
 class DesFixture : public ::testing::Test {
  protected:
@@ -66,7 +54,7 @@ class DesFixture : public ::testing::Test {
   ComPtr<IAMTimelineObj> Source(IAMTimelineObj* track, REFERENCE_TIME start, REFERENCE_TIME stop,
                                 std::u16string_view name = u"clip.avi") {
     auto source = Node(TIMELINE_MAJOR_TYPE_SOURCE, start, stop);
-    EXPECT_EQ(QueryAs<IAMTimelineSrc>(source.get())->SetMediaName(Bstr(name)), S_OK);
+    EXPECT_EQ(QueryAs<IAMTimelineSrc>(source.get())->SetMediaName(ATL::CComBSTR(name)), S_OK);
     EXPECT_EQ(QueryAs<IAMTimelineTrack>(track)->SrcAdd(source.get()), S_OK);
     return source;
   }

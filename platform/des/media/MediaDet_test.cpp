@@ -18,7 +18,7 @@ class MediaDetector : public DesFixture {
     DesFixture::SetUp();
     ASSERT_EQ(CoCreateInstance(CLSID_MediaDet, nullptr, 7, IID_PPV_ARGS(detector.put())), S_OK);
   }
-  HRESULT Open(const std::string& path) { return detector->put_Filename(Bstr(Utf8ToWide(path))); }
+  HRESULT Open(const std::string& path) { return detector->put_Filename(ATL::CComBSTR(Utf8ToWide(path))); }
 
   // The length of the first video stream, as the text-style reader looks for it.
   double FirstVideoLength() {
