@@ -1,5 +1,7 @@
 #pragma once
-// One owned reference on a COM interface, released when the holder goes.
+// One owned reference on a COM interface, released when the holder goes. The
+// layer's own move-only holder: it sits in the layer's containers and its put()
+// refills a used holder. Module code uses the frame's CComPtr.
 #include <utility>
 
 namespace platform::com {
