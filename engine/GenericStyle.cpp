@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/ComBoundary.h"
@@ -279,11 +280,15 @@ bool GenericStyle::FitClip(destl::SrcClip& clip) const {
   return withHandles(true);
 }
 
-std::int32_t GenericStyle::PassCount() const {
+std::int32_t GenericStyle::PassCount() const { return PassesFor(musicLength_, materialLength_); }
+
+std::int32_t GenericStyle::PassesFor(float musicLength, float materialLength) {
   // No material at all (no pictures, no usable video): one pass, not a division by zero.
-  if (!(materialLength_ > 0.0f)) return 1;
-  const float passes = std::ceil(musicLength_ / materialLength_ - 0.02f);
-  return passes < 1.0f ? 1 : static_cast<std::int32_t>(passes);
+  if (!(materialLength > 0.0f)) return 1;
+  const float passes = std::ceil(musicLength / materialLength - 0.02f);
+  if (!(passes >= 1.0f)) return 1;  // also a length that is not a number
+  if (passes >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(passes);
 }
 
 DWORD GenericStyle::MakeStatus(IZRAppInfo* appInfo, HostDataRef<IMusicData>& musicData,

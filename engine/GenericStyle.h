@@ -74,6 +74,13 @@ class GenericStyle : public StyleBase {
   // no material at all).
   std::int32_t PassCount() const;
 
+ public:
+  // The same rule for given lengths. A length that is not a number gives one
+  // pass, and a count beyond 32 bits stops at the largest 32-bit count.
+  static std::int32_t PassesFor(float musicLength, float materialLength);
+
+ protected:
+
   // Fits the sound of a shot to the shot's slot on the timeline: the media
   // runs as long as the slot (slowed down when the slot is longer), and a
   // tenth of a second of handle is added at each end (at the start only when

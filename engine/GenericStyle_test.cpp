@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -128,6 +130,17 @@ TEST_F(GenericStyleTest, PassesRoundUpOnlyBeyondTwoHundredthsOverTheMaterial) {
     ASSERT_FLOAT_EQ(Style().MusicLength(), c.music);
     EXPECT_EQ((MakeStatus() & ZR_MAKE_HAD2REPEAT) != 0, c.repeated) << c.music;
   }
+}
+
+TEST(GenericStylePasses, OddLengthsGiveADefinedCount) {
+  struct Case {
+    float music, material;
+    std::int32_t passes;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (auto c : {Case{20.2f, 20, 1}, Case{20.6f, 20, 2}, Case{0, 20, 1}, Case{30, 0, 1}, Case{30, nan, 1},
+                 Case{nan, 20, 1}, Case{1e30f, 1e-3f, std::numeric_limits<std::int32_t>::max()}})
+    EXPECT_EQ(style::GenericStyle::PassesFor(c.music, c.material), c.passes) << c.music << " / " << c.material;
 }
 
 TEST_F(GenericStyleTest, NoMaterialMeansOnePass) {
