@@ -80,7 +80,6 @@ class GenericStyle : public StyleBase {
   static std::int32_t PassesFor(float musicLength, float materialLength);
 
  protected:
-
   // Fits the sound of a shot to the shot's slot on the timeline: the media
   // runs as long as the slot (slowed down when the slot is longer), and a
   // tenth of a second of handle is added at each end (at the start only when
