@@ -5,7 +5,6 @@
 // a caller wants changed from that transform's defaults. An empty list, or one
 // keyframe holding the default, writes nothing.
 #include <memory>
-#include <string_view>
 
 #include "timeline/EffectParam.h"
 #include "timeline/TransKeyframe.h"
