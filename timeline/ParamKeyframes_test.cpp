@@ -56,8 +56,8 @@ TEST(ParamKeyframes, EveryTypeTakesItsOwnKindAndUnknownCodesTakeNothing) {
 
 TEST(ParamKeyframes, ValuesThatDoNotMatchThePropertiesAreRefused) {
   ParamKeyframes block({{"I", 'l'}, {"S", 's'}});
-  for (const std::vector<ParamKeyframes::Value>& values : std::vector<std::vector<ParamKeyframes::Value>>{
-           {1}, {1, "a", "b"}, {1.5, "a"}, {1, u"wide"}, {"a", 1}}) {
+  for (const std::vector<ParamKeyframes::Value>& values :
+       std::vector<std::vector<ParamKeyframes::Value>>{{1}, {1, "a", "b"}, {1.5, "a"}, {1, u"wide"}, {"a", 1}}) {
     EXPECT_THROW(block.AddJumpKeyframe(0, values), std::invalid_argument);
   }
   EXPECT_TRUE(block.Keyframes().empty());

@@ -60,11 +60,11 @@ TEST(TruncateToLong, TruncatesTowardZeroAndGivesTheIndefiniteValueOutOfRange) {
     double value;
     LONG want;
   };
-  for (const Case& c : {Case{55.4, 55}, Case{-55.9, -55}, Case{2147483647.9, 2147483647},
-                        Case{-2147483648.9, -2147483647 - 1}, Case{2147483648.0, kIndefinite},
-                        Case{-2147483649.0, kIndefinite}, Case{1e300, kIndefinite},
-                        Case{std::numeric_limits<double>::infinity(), kIndefinite},
-                        Case{std::numeric_limits<double>::quiet_NaN(), kIndefinite}}) {
+  for (const Case& c :
+       {Case{55.4, 55}, Case{-55.9, -55}, Case{2147483647.9, 2147483647}, Case{-2147483648.9, -2147483647 - 1},
+        Case{2147483648.0, kIndefinite}, Case{-2147483649.0, kIndefinite}, Case{1e300, kIndefinite},
+        Case{std::numeric_limits<double>::infinity(), kIndefinite},
+        Case{std::numeric_limits<double>::quiet_NaN(), kIndefinite}}) {
     EXPECT_EQ(TruncateToLong(c.value), c.want) << c.value;
   }
 }

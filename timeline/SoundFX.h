@@ -30,7 +30,7 @@ class SoundFX {
     float fadeOut;
     float end;  // before `start`: the clip is as long as its media range
     float mediaStart;
-    float mediaStop;  // seconds; negative: the file has no stop limit
+    float mediaStop;     // seconds; negative: the file has no stop limit
     float rateExponent;  // the media plays 2^rateExponent times as fast
     float level;         // linear volume
   };
