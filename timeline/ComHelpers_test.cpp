@@ -92,6 +92,9 @@ TEST_F(ComTest, IsCreatableCreatesOneInstanceAndReleasesIt) {
     EXPECT_FALSE(IsCreatable(kGPUDrivenEffects));
     EXPECT_EQ(gpuEffects.Alive(), 0);
   }
+  // A first registry lookup may load the text converters; a class that is not
+  // registered loads nothing beyond that.
+  EXPECT_FALSE(IsCreatable(destl::clsids::kGPUDrivenTransitions));
   const int loaded = LoadedObjects();
   EXPECT_FALSE(IsCreatable(kGPUDrivenEffects)) << "not registered";
   EXPECT_EQ(LoadedObjects(), loaded);
