@@ -1,8 +1,9 @@
 #pragma once
 // Class ids of the transforms that effect nodes name besides the outside
 // transforms of OutsideTransforms.h: the GPU transforms of this system's own
-// graphics-card module, and further transforms of the same maker that only an
-// effect specification's "clsid" attribute reaches (known by their ids alone).
+// graphics-card module, and further transforms of the same maker that only the
+// "clsid" attribute of an effect defined in an XML file reaches (known by their
+// ids alone).
 #include "platform/base/guid.h"
 
 namespace destl::clsids {
