@@ -261,7 +261,7 @@ CComPtr<IAMTimelineComp> MPEffectParam::FindEnclosingComposition(IAMTimelineComp
     CComPtr<IAMTimelineObj> nested;
     CComPtr<IAMTimelineComp> nestedComposition;
     if (FAILED(composition->GetRecursiveLayerOfType(&nested, i, TIMELINE_MAJOR_TYPE_COMPOSITE)) || !nested ||
-        nested == self || FAILED(destl::Query(nested, nestedComposition)))
+        nested.p == self.p || FAILED(destl::Query(nested, nestedComposition)))
       continue;
     if (auto found = FindEnclosingComposition(nestedComposition, target)) return found;
   }
