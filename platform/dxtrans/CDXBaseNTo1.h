@@ -42,7 +42,8 @@
 
 // Options of the base (m_dwOptionFlags).
 inline constexpr DWORD DXBOF_SAME_SIZE_INPUTS = 0x4;
-inline constexpr DWORD DXBOF_CENTER_INPUTS = 0x8;  // inputs are of one size here, so already centred
+// Accepted; the base does not move inputs (inputs of one size are centred already).
+inline constexpr DWORD DXBOF_CENTER_INPUTS = 0x8;
 
 // What one call of WorkProc computes.
 struct CDXTWorkInfoNTo1 {

@@ -50,50 +50,36 @@ DXBASESAMPLE Unpremultiply(DXBASESAMPLE s) {
 }
 
 void UnpackRow(DXSAMPLEFORMATENUM format, const BYTE* row, std::span<DXBASESAMPLE> samples, bool premultiplied) {
+  const int step = BytesPerSample(format);
+  if (step == 0) return;
   for (DXBASESAMPLE& sample : samples) {
-    switch (format) {
-      case DXPF_PMARGB32: {
-        const DXBASESAMPLE stored{row[0], row[1], row[2], row[3]};
-        sample = premultiplied ? stored : Unpremultiply(stored);
-        break;
-      }
-      case DXPF_ARGB32: {
-        const DXBASESAMPLE stored{row[0], row[1], row[2], row[3]};
-        sample = premultiplied ? Premultiply(stored) : stored;
-        break;
-      }
-      case DXPF_RGB32:
-      case DXPF_RGB24:
-        sample = Opaque(row[0], row[1], row[2]);
-        break;
-      default:
-        return;
-    }
-    row += BytesPerSample(format);
+    const DXBASESAMPLE stored{row[0], row[1], row[2], step == 4 ? row[3] : BYTE{0xFF}};
+    row += step;
+    if (format == DXPF_PMARGB32)
+      sample = premultiplied ? stored : Unpremultiply(stored);
+    else if (format == DXPF_ARGB32)
+      sample = premultiplied ? Premultiply(stored) : stored;
+    else
+      sample = Opaque(stored.Blue, stored.Green, stored.Red);
   }
 }
 
 void PackRow(DXSAMPLEFORMATENUM format, std::span<const DXBASESAMPLE> samples, BYTE* row, bool premultiplied) {
+  const int step = BytesPerSample(format);
+  if (step == 0) return;
   for (const DXBASESAMPLE& sample : samples) {
     DXBASESAMPLE stored = sample;
-    switch (format) {
-      case DXPF_PMARGB32:
-        if (!premultiplied) stored = Premultiply(sample);
-        break;
-      case DXPF_ARGB32:
-        if (premultiplied) stored = Unpremultiply(sample);
-        break;
-      case DXPF_RGB32:
-      case DXPF_RGB24:
-        stored.Alpha = 0xFF;
-        break;
-      default:
-        return;
-    }
-    const int bytes = BytesPerSample(format);
-    const BYTE channels[4] = {stored.Blue, stored.Green, stored.Red, stored.Alpha};
-    for (int i = 0; i < bytes; ++i) row[i] = channels[i];
-    row += bytes;
+    if (format == DXPF_PMARGB32 && !premultiplied)
+      stored = Premultiply(sample);
+    else if (format == DXPF_ARGB32 && premultiplied)
+      stored = Unpremultiply(sample);
+    else if (format == DXPF_RGB32 || format == DXPF_RGB24)
+      stored.Alpha = 0xFF;
+    row[0] = stored.Blue;
+    row[1] = stored.Green;
+    row[2] = stored.Red;
+    if (step == 4) row[3] = stored.Alpha;
+    row += step;
   }
 }
 
