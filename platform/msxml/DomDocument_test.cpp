@@ -74,7 +74,8 @@ TEST_F(XmlDocument, IndentationLeavesNoTextNodes) {
   ASSERT_EQ(LoadText(kTextStyle), S_OK);
   auto style = SelectOne(root(), u"/textstyle");
   ASSERT_TRUE(style);
-  EXPECT_EQ(NamesOf(ChildrenOf(style.get())), (std::vector<std::string>{"durations", "#comment", "background", "text"}));
+  EXPECT_EQ(NamesOf(ChildrenOf(style.get())),
+            (std::vector<std::string>{"durations", "#comment", "background", "text"}));
   auto text = SelectOne(style.get(), u"text");
   ASSERT_TRUE(text);
   EXPECT_EQ(NamesOf(ChildrenOf(text.get())), (std::vector<std::string>{"anim", "anim", "font", "empty"}));
@@ -348,8 +349,10 @@ TEST_F(XmlDocument, EveryCallCanBeMadeToFail) {
       {"IXMLDOMNode::get_nodeType", "", [&] { DOMNodeType t; return r->get_nodeType(&t); }},
       {"IXMLDOMNode::get_text", "", [&] { ATL::CComBSTR s; return r->get_text(&s); }},
       {"IXMLDOMNode::get_childNodes", "", [&] { ComPtr<IXMLDOMNodeList> l; return r->get_childNodes(l.put()); }},
-      {"IXMLDOMNode::selectNodes", "a", [&] { ComPtr<IXMLDOMNodeList> l; return r->selectNodes(ATL::CComBSTR(u"a"), l.put()); }},
-      {"IXMLDOMNode::selectSingleNode", "/r", [&] { NodePtr n; return document->selectSingleNode(ATL::CComBSTR(u"/r"), n.put()); }},
+      {"IXMLDOMNode::selectNodes", "a",
+       [&] { ComPtr<IXMLDOMNodeList> l; return r->selectNodes(ATL::CComBSTR(u"a"), l.put()); }},
+      {"IXMLDOMNode::selectSingleNode", "/r",
+       [&] { NodePtr n; return document->selectSingleNode(ATL::CComBSTR(u"/r"), n.put()); }},
       {"IXMLDOMNodeList::get_length", "", [&] { LONG n; return list->get_length(&n); }},
       {"IXMLDOMNodeList::get_item", "", [&] { NodePtr n; return list->get_item(0, n.put()); }},
   };

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <libxml/parser.h>
-#include <libxml/parserInternals.h>
 
 #include "platform/msxml/XmlNodes.h"
 
