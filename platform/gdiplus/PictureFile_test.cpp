@@ -21,21 +21,17 @@ using testing_support::PngOptions;
 using testing_support::Rgba;
 using Bytes = std::vector<std::uint8_t>;
 
-Rgba PixelOf(const DecodedPicture& p, int x, int y) {
-  const std::uint8_t* s = p.bgra.data() + (static_cast<std::size_t>(y) * p.width + x) * 4;
-  return {s[2], s[1], s[0], s[3]};
-}
-
 // Every channel of every pixel within `tolerance` of the expected picture.
 void ExpectPixels(const DecodedPicture& decoded, int width, int height, const std::function<Rgba(int, int)>& expected,
                   int tolerance, const std::string& name) {
   ASSERT_EQ(decoded.width, static_cast<std::uint32_t>(width)) << name;
   ASSERT_EQ(decoded.height, static_cast<std::uint32_t>(height)) << name;
   ASSERT_EQ(decoded.bgra.size(), static_cast<std::size_t>(width) * height * 4) << name;
+  const Picture pixels = testing_support::PictureFromBgra(width, height, decoded.bgra);
   int wrong = 0;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const Rgba got = PixelOf(decoded, x, y), want = expected(x, y);
+      const Rgba got = pixels.at(x, y), want = expected(x, y);
       const bool close = std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
                          std::abs(got.b - want.b) <= tolerance && got.a == want.a;
       if (!close && wrong++ < 3) {
@@ -50,14 +46,9 @@ void ExpectPixels(const DecodedPicture& decoded, int width, int height, const st
 // Neighbours differ in every channel and alpha; red, green and blue equal in
 // every pixel when `grey`.
 Picture Varied(int width, int height, bool grey) {
-  Picture p = testing_support::PatternPicture(width, height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      Rgba& c = p.at(x, y);
-      c.a = static_cast<std::uint8_t>(255 - (x * 29 + y * 7) % 256);
-      if (grey) c.g = c.b = c.r;
-    }
-  }
+  Picture p = testing_support::TranslucentPicture(width, height);
+  if (grey)
+    for (Rgba& c : p.pixels) c.g = c.b = c.r;
   return p;
 }
 
@@ -66,14 +57,6 @@ Picture FewColours(int width, int height) {
   const Rgba colours[] = {{200, 30, 40, 255}, {10, 220, 90, 128}, {0, 0, 0, 0}, {250, 250, 250, 255}};
   Picture p(width, height);
   for (int i = 0; i < width * height; ++i) p.pixels[static_cast<std::size_t>(i)] = colours[(i * 7 / 3) % 4];
-  return p;
-}
-
-Picture Gradient(int width, int height) {
-  Picture p(width, height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      p.at(x, y) = {static_cast<std::uint8_t>(x * 255 / width), static_cast<std::uint8_t>(y * 255 / height), 128, 255};
   return p;
 }
 
@@ -161,7 +144,7 @@ TEST(PictureFile, BmpOfEveryDepthAndHeaderBecomesEightBitBgra) {
 }
 
 TEST(PictureFile, JpegDecodesCloseToItsPictureAndProgressiveEqualsBaseline) {
-  const Picture picture = Gradient(40, 24);
+  const Picture picture = testing_support::GradientPicture(40, 24);
   const Bytes baseline = testing_support::EncodeJpeg(picture, {100});
   const PictureHeader header = ReadPictureHeader(baseline);
   EXPECT_EQ(header.format, PictureFormat::Jpeg);
@@ -182,7 +165,7 @@ TEST(PictureFile, JpegDecodesCloseToItsPictureAndProgressiveEqualsBaseline) {
 }
 
 TEST(PictureFile, JpegDecodesAtTheSmallestScaleThatKeepsTheSizeAskedFor) {
-  const Bytes jpeg = testing_support::EncodeJpeg(Gradient(64, 48));
+  const Bytes jpeg = testing_support::EncodeJpeg(testing_support::GradientPicture(64, 48));
   struct Case {
     std::uint32_t atLeastWidth, atLeastHeight, width, height;
   };
@@ -199,7 +182,7 @@ TEST(PictureFile, JpegDecodesAtTheSmallestScaleThatKeepsTheSizeAskedFor) {
   DecodeOptions options;
   options.atLeastWidth = 8;
   options.atLeastHeight = 6;
-  EXPECT_EQ(DecodePicture(testing_support::EncodePng(Gradient(64, 48)), options).width, 64u);
+  EXPECT_EQ(DecodePicture(testing_support::EncodePng(testing_support::GradientPicture(64, 48)), options).width, 64u);
 }
 
 Bytes Cut(Bytes b, std::size_t size) {
@@ -214,7 +197,7 @@ Bytes Changed(Bytes b, std::size_t at, std::uint8_t value) {
 
 TEST(PictureFile, BadPicturesFailWithTheirReasonAndAllocateNothingHuge) {
   const Picture picture = Varied(13, 7, false);
-  const Bytes png = testing_support::EncodePng(picture), jpeg = testing_support::EncodeJpeg(Gradient(40, 24));
+  const Bytes png = testing_support::EncodePng(picture), jpeg = testing_support::EncodeJpeg(testing_support::GradientPicture(40, 24));
   const Bytes bmp = testing_support::EncodeBmp(picture);
   auto claimed = [](Bytes b, auto claim, auto w, auto h) {
     claim(b, w, h);
@@ -285,7 +268,7 @@ TEST(PictureFile, FilesAreReadByPathAndTheHeaderAloneGivesTheSize) {
   EXPECT_THROW(DecodePictureFile((dir.path() / "header-only.png").string()), PictureError);
 
   // A JPEG whose frame header lies behind 70 KB of other segments.
-  Bytes jpeg = testing_support::EncodeJpeg(Gradient(40, 24));
+  Bytes jpeg = testing_support::EncodeJpeg(testing_support::GradientPicture(40, 24));
   Bytes comments;
   for (int i = 0; i < 2; ++i) {
     comments.insert(comments.end(), {0xFF, 0xFE, 0xFF, 0xFF});
