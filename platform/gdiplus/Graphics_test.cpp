@@ -231,6 +231,11 @@ TEST_F(GdiplusText, TextWrapsAtSpacesToTheRectangleAndIsClippedByIt) {
   EXPECT_GT(wrapped.bottom - wrapped.top, 3 * 19);
   EXPECT_LE(wrapped.right, 100);
 
+  // Narrower than a glyph: a glyph a line.
+  frame.assign(kWidth * kHeight, 0xFF000000u);
+  ASSERT_EQ(Draw(u"ii", RectF(10, 10, 5, 0)), Ok);
+  EXPECT_GT(Changed().bottom - Changed().top, 19);
+
   frame.assign(kWidth * kHeight, 0xFF000000u);
   ASSERT_EQ(Draw(u"one two three four five six", RectF(10, 10, 40, 8)), Ok);
   const Box clipped = Changed();

@@ -2,6 +2,7 @@
 // started while any token is live.
 #include "platform/gdiplus/Session.h"
 
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -15,6 +16,8 @@ struct Tokens {
   std::mutex mutex;
   std::set<ULONG_PTR> live;
   ULONG_PTR next = 1;
+  // live.size(), for the check every call makes without the lock.
+  std::atomic<std::size_t> count{0};
 };
 
 Tokens& TheTokens() {
@@ -24,11 +27,7 @@ Tokens& TheTokens() {
 
 }  // namespace
 
-bool IsStarted() {
-  Tokens& t = TheTokens();
-  std::lock_guard lock(t.mutex);
-  return !t.live.empty();
-}
+bool IsStarted() { return TheTokens().count.load(std::memory_order_acquire) > 0; }
 
 }  // namespace platform::gdiplus
 
@@ -45,6 +44,7 @@ Status WINAPI GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input,
   std::lock_guard lock(t.mutex);
   *token = t.next++;
   t.live.insert(*token);
+  t.count.store(t.live.size(), std::memory_order_release);
   return Ok;
 }
 
@@ -52,6 +52,7 @@ void WINAPI GdiplusShutdown(ULONG_PTR token) {
   auto& t = platform::gdiplus::TheTokens();
   std::lock_guard lock(t.mutex);
   t.live.erase(token);
+  t.count.store(t.live.size(), std::memory_order_release);
 }
 
 }  // namespace Gdiplus

@@ -44,8 +44,8 @@ struct Line {
   std::size_t begin, end;
 };
 
-// Breaks one paragraph [begin, end) into lines no wider than `available`
-// (unlimited when not positive).
+// Breaks one paragraph [begin, end) into lines no wider than `available`;
+// each line holds at least one glyph.
 void Wrap(const std::vector<Glyph>& glyphs, std::size_t begin, std::size_t end, double available,
           std::vector<Line>& lines) {
   if (begin == end) {
@@ -58,7 +58,7 @@ void Wrap(const std::vector<Glyph>& glyphs, std::size_t begin, std::size_t end, 
     std::size_t i = start, lastSpace = end;
     for (; i < end; ++i) {
       if (glyphs[i].code == U' ') lastSpace = i;
-      if (available > 0 && i > start && width + glyphs[i].advance > available) break;
+      if (i > start && width + glyphs[i].advance > available) break;
       width += glyphs[i].advance;
     }
     std::size_t stop = i;
@@ -66,9 +66,7 @@ void Wrap(const std::vector<Glyph>& glyphs, std::size_t begin, std::size_t end, 
     lines.push_back({start, stop});
     start = stop;
     // Spaces where a line wraps are not shown.
-    if (start < end) {
-      while (start < end && glyphs[start].code == U' ') ++start;
-    }
+    while (start < end && glyphs[start].code == U' ') ++start;
   }
 }
 
@@ -97,7 +95,7 @@ void DrawText(Surface& target, FontObject& font, std::u16string_view text, doubl
   std::vector<Line> lines;
   for (std::size_t begin = 0, i = 0; i <= glyphs.size(); ++i) {
     if (i == glyphs.size() || glyphs[i].code == U'\n') {
-      Wrap(glyphs, begin, i, width > 0 ? width - 2 * padding : 0, lines);
+      Wrap(glyphs, begin, i, width > 0 ? std::max(width - 2 * padding, 0.0) : INFINITY, lines);
       begin = i + 1;
     }
   }
