@@ -39,10 +39,16 @@ const std::shared_ptr<Surface>& BitmapObject::Pixels() {
   return pixels_;
 }
 
+const std::shared_ptr<Surface>& BitmapObject::PixelsToDrawOn() {
+  const std::shared_ptr<Surface>& pixels = Pixels();
+  drawnOn_ = true;
+  return pixels;
+}
+
 std::unique_ptr<BitmapObject> BitmapObject::Thumbnail(int width, int height) {
-  std::shared_ptr<Surface> source = pixels_;
+  std::shared_ptr<Surface> source;
   const bool sameSize = width == width_ && height == height_;
-  if (!source && !failure_ && format_ == picture::PictureFormat::Jpeg && !sameSize) {
+  if (!path_.empty() && !drawnOn_ && !failure_ && format_ == picture::PictureFormat::Jpeg && !sameSize) {
     picture::DecodeOptions options;
     options.atLeastWidth = static_cast<std::uint32_t>(width);
     options.atLeastHeight = static_cast<std::uint32_t>(height);

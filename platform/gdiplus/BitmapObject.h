@@ -25,8 +25,12 @@ class BitmapObject : public Gdiplus::GpBitmap {
   // The pixels, a file's picture decoded the first time (throws PictureError,
   // again on every later call once decoding failed).
   const std::shared_ptr<Surface>& Pixels();
-  // A bitmap of exactly this size with pixels of its own. A file's JPEG whose
-  // pixels were not needed yet is decoded only at the scale the size needs.
+  // The pixels for drawing on them: from now on they may differ from the file.
+  const std::shared_ptr<Surface>& PixelsToDrawOn();
+  // A bitmap of exactly this size with pixels of its own, the area average of
+  // the picture. A JPEG file's picture that nothing has drawn on is decoded
+  // for it at the smallest scale that keeps that size (1/2, 1/4, 1/8), so
+  // the thumbnail depends only on the file.
   std::unique_ptr<BitmapObject> Thumbnail(int width, int height);
 
   BitmapObject(int width, int height, std::shared_ptr<Surface> pixels) : width_(width), height_(height), pixels_(std::move(pixels)) {}
@@ -38,6 +42,7 @@ class BitmapObject : public Gdiplus::GpBitmap {
   std::string path_;
   picture::PictureFormat format_ = picture::PictureFormat::Png;
   std::optional<picture::PictureError> failure_;
+  bool drawnOn_ = false;
 };
 
 }  // namespace platform::gdiplus

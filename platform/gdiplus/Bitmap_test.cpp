@@ -253,6 +253,19 @@ TEST_F(GdiplusBitmap, ThumbnailsHaveTheSizeAskedForAndAPictureOfThatSizeComesBac
     }
   }
 
+  // Reading the pixels first does not change the thumbnail.
+  Color first;
+  ASSERT_EQ(jpeg.GetPixel(0, 0, &first), Ok);
+  std::unique_ptr<Image> again(jpeg.GetThumbnailImage(40, 30));
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      Color a, b;
+      static_cast<Bitmap*>(fromJpeg.get())->GetPixel(x, y, &a);
+      static_cast<Bitmap*>(again.get())->GetPixel(x, y, &b);
+      ASSERT_EQ(a.GetValue(), b.GetValue()) << x << "," << y;
+    }
+  }
+
   auto abort = [](void*) -> BOOL { return TRUE; };
   EXPECT_EQ(source.GetThumbnailImage(20, 10, abort, nullptr), nullptr);
   EXPECT_EQ(source.GetLastStatus(), Aborted);

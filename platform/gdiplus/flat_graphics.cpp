@@ -24,7 +24,7 @@ GpStatus WINAPI GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphic
   if (!image || !graphics) return InvalidParameter;
   *graphics = nullptr;
   return FlatCall("GdipGetImageGraphicsContext", [&] {
-    return platform::gdiplus::Hand(std::make_unique<GraphicsObject>(BitmapObject::Of(image).Pixels()), graphics);
+    return platform::gdiplus::Hand(std::make_unique<GraphicsObject>(BitmapObject::Of(image).PixelsToDrawOn()), graphics);
   });
 }
 

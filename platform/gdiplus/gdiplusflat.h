@@ -26,8 +26,10 @@ ZORAL_API GpStatus WINAPI GdipCreateBitmapFromScan0(INT width, INT height, INT s
 ZORAL_API GpStatus WINAPI GdipDisposeImage(GpImage* image);
 ZORAL_API GpStatus WINAPI GdipGetImageWidth(GpImage* image, UINT* width);
 ZORAL_API GpStatus WINAPI GdipGetImageHeight(GpImage* image, UINT* height);
-// Exactly thumbWidth x thumbHeight, the aspect ignored; an image already of
-// that size comes back as an exact copy.
+// Exactly thumbWidth x thumbHeight, the aspect ignored, each pixel the area
+// average of the picture; an image already of that size comes back as an
+// exact copy. A JPEG file nothing has drawn on is decoded for it at the
+// smallest scale that keeps that size, which makes it several times faster.
 ZORAL_API GpStatus WINAPI GdipGetImageThumbnail(GpImage* image, UINT thumbWidth, UINT thumbHeight, GpImage** thumbImage,
                                                 GetThumbnailImageAbort callback, void* callbackData);
 // InvalidParameter outside the bitmap.
