@@ -5,7 +5,7 @@
 //
 // Pixels come out as rows from top to bottom, 4 x width bytes a row, in the
 // memory order of a 32-bit ARGB sample (B, G, R, A), alpha not premultiplied.
-// Palette, grey, 16-bit and interlaced PNGs, grey and CMYK-free JPEGs, and
+// Palette, grey, 16-bit and interlaced PNGs, colour, grey and CMYK JPEGs, and
 // uncompressed or bit-field BMPs of 1 to 32 bits all become that form.
 //
 // A size can be read from the header alone, without decoding the pixels. The

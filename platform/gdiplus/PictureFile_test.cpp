@@ -143,7 +143,7 @@ TEST(PictureFile, BmpOfEveryDepthAndHeaderBecomesEightBitBgra) {
   }
 }
 
-TEST(PictureFile, JpegDecodesCloseToItsPictureAndProgressiveEqualsBaseline) {
+TEST(PictureFile, JpegOfEveryColourSpaceDecodesCloseToItsPictureAndProgressiveEqualsBaseline) {
   const Picture picture = testing_support::GradientPicture(40, 24);
   const Bytes baseline = testing_support::EncodeJpeg(picture, {100});
   const PictureHeader header = ReadPictureHeader(baseline);
@@ -156,6 +156,9 @@ TEST(PictureFile, JpegDecodesCloseToItsPictureAndProgressiveEqualsBaseline) {
   // The same coefficients in several scans decode to the same pixels.
   const DecodedPicture progressive = DecodePicture(testing_support::EncodeJpeg(picture, {100, false, true}));
   EXPECT_EQ(progressive.bgra, decoded.bgra);
+
+  const DecodedPicture cmyk = DecodePicture(testing_support::EncodeJpeg(picture, {100, false, false, true}));
+  ExpectPixels(cmyk, 40, 24, [&](int x, int y) { return picture.at(x, y); }, 3, "cmyk");
 
   const DecodedPicture grey = DecodePicture(testing_support::EncodeJpeg(picture, {100, true}));
   ExpectPixels(grey, 40, 24, [&](int x, int y) {
