@@ -1,7 +1,8 @@
 #pragma once
-// Tests of the XML readers: COM entered on the test's thread, a private folder
-// for the files a test writes and a private temporary folder (where scrambled
-// files are unscrambled), and no fault rule left behind.
+// Tests of the XML readers: a private folder for the files a test writes and a
+// private temporary folder (where scrambled files are unscrambled); the
+// fixture also enters COM on the test's thread and leaves no fault rule
+// behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,11 +29,9 @@ inline std::string Scrambled(std::string_view plain) {
   return scrambled;
 }
 
-class XmlFixture : public ::testing::Test {
+// Files for a test that enters COM itself.
+class XmlScratch {
  protected:
-  void SetUp() override { ASSERT_EQ(CoInitialize(nullptr), S_OK); }
-  void TearDown() override { CoUninitialize(); }
-
   // Writes `bytes` as `name` in the files folder; its Windows path.
   std::u16string WriteFile(const std::string& name, std::string_view bytes) const {
     std::string path = files.Write(name, std::string(bytes)).string();
@@ -59,6 +58,13 @@ class XmlFixture : public ::testing::Test {
   testing_support::TempDir files;
   testing_support::TempDir temp;
   testing_support::ScopedEnv tmpdir{"TMPDIR", temp.str()};
+};
+
+class XmlFixture : public ::testing::Test, protected XmlScratch {
+ protected:
+  void SetUp() override { ASSERT_EQ(CoInitialize(nullptr), S_OK); }
+  void TearDown() override { CoUninitialize(); }
+
   platform::fault::Scope faults;
 };
 
