@@ -116,7 +116,7 @@ TEST_F(XmlDocumentTest, PlainAndScrambledFilesGiveTheSameRoot) {
   EXPECT_EQ(plain.Root().Name(), u"properties");
   EXPECT_EQ(scrambled.Root().Child(u"title").Text(), u"caf\u00E9");
   EXPECT_EQ(plain.Root().Child(u"title").Text(), u"caf\u00E9");
-  EXPECT_TRUE(TempNames().empty()) << "the plain copy is gone";
+  EXPECT_TRUE(temp.Names().empty()) << "the plain copy is gone";
 
   EXPECT_TRUE(scrambled.SelectRoot(u"/properties/title"));
   EXPECT_EQ(scrambled.Root().Text(), u"caf\u00E9");
@@ -159,7 +159,7 @@ TEST_F(XmlDocumentTest, FilesThatGiveNoRootLeaveNoCopy) {
   for (const Case& c : cases) {
     XmlDocument document(WriteFile("bad.xml", c.bytes), nullptr);
     EXPECT_FALSE(document.Root().IsValid()) << c.name;
-    EXPECT_TRUE(TempNames().empty()) << c.name;
+    EXPECT_TRUE(temp.Names().empty()) << c.name;
   }
   XmlDocument missing;
   EXPECT_FALSE(missing.Load(WriteFile("x.xml", "") + u".missing", nullptr));
@@ -195,7 +195,7 @@ TEST_F(XmlDocumentTest, EachFailingCallEndsLoadWithoutARootOrACopy) {
     XmlDocument document;
     EXPECT_FALSE(document.Load(path, nullptr)) << c.call;
     EXPECT_FALSE(document.Root().IsValid()) << c.call;
-    EXPECT_TRUE(TempNames().empty()) << c.call;
+    EXPECT_TRUE(temp.Names().empty()) << c.call;
     platform::fault::Reset();
     EXPECT_TRUE(document.Load(path, nullptr)) << c.call << " no longer fails";
   }

@@ -47,14 +47,6 @@ class XmlScratch {
                          u"/*");
     return document.Root();
   }
-  // What is left in the temporary folder.
-  std::vector<std::string> TempNames() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(temp.path()))
-      names.push_back(entry.path().filename().string());
-    return names;
-  }
-
   testing_support::TempDir files;
   testing_support::TempDir temp;
   testing_support::ScopedEnv tmpdir{"TMPDIR", temp.str()};
