@@ -1,8 +1,9 @@
 #include "timeline/ParseDouble.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 
 #include "platform/win32/codepage.h"

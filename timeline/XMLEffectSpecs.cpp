@@ -18,10 +18,10 @@ struct NamedColour {
   LONG value;
 };
 constexpr NamedColour kColours[] = {
-    {"Aqua", 0x00FFFF},   {"Navy", 0x000080},    {"Black", 0x000000},  {"Olive", 0x808000},
-    {"Blue", 0x0000FF},   {"Purple", 0x800080},  {"Fuchsia", 0xFF00FF}, {"Red", 0xFF0000},
-    {"Gray", 0x808080},   {"Silver", 0xC0C0C0},  {"Green", 0x008000},  {"Teal", 0x008080},
-    {"Lime", 0x00FF00},   {"White", 0xFFFFFF},   {"Maroon", 0x800000}, {"Yellow", 0xFFFF00},
+    {"Aqua", 0x00FFFF}, {"Navy", 0x000080},   {"Black", 0x000000},   {"Olive", 0x808000},
+    {"Blue", 0x0000FF}, {"Purple", 0x800080}, {"Fuchsia", 0xFF00FF}, {"Red", 0xFF0000},
+    {"Gray", 0x808080}, {"Silver", 0xC0C0C0}, {"Green", 0x008000},   {"Teal", 0x008080},
+    {"Lime", 0x00FF00}, {"White", 0xFFFFFF},  {"Maroon", 0x800000},  {"Yellow", 0xFFFF00},
 };
 
 // Built-ins on the artistic filters; a second name shares the set.
@@ -46,11 +46,13 @@ struct ImageEffectRow {
   LONG number;
 };
 constexpr ImageEffectRow kImageEffects[] = {
-    {"Flash", nullptr, 0},      {"MChrome", nullptr, 1},     {"Posterize", nullptr, 2},  {"Gray", "Grey", 3},
-    {"OldMovie", nullptr, 4},   {"PhotoFrame", nullptr, 5},  {"Zoom", nullptr, 6},       {"XOR", nullptr, 7},
-    {"Cinema", nullptr, 8},     {"Fire", nullptr, 9},        {"Enrich", nullptr, 10},    {"Acid", "Acid0", 11},
-    {"Acid1", nullptr, 12},     {"Acid2", nullptr, 13},      {"Fragment", nullptr, 14},  {"Grainy", nullptr, 15},
-    {"GrainyGray", nullptr, 16}, {"Deinterlace", nullptr, 17}, {"Desaturate", nullptr, 18}, {"MoreContrast", nullptr, 19},
+    {"Flash", nullptr, 0},       {"MChrome", nullptr, 1},       {"Posterize", nullptr, 2},
+    {"Gray", "Grey", 3},         {"OldMovie", nullptr, 4},      {"PhotoFrame", nullptr, 5},
+    {"Zoom", nullptr, 6},        {"XOR", nullptr, 7},           {"Cinema", nullptr, 8},
+    {"Fire", nullptr, 9},        {"Enrich", nullptr, 10},       {"Acid", "Acid0", 11},
+    {"Acid1", nullptr, 12},      {"Acid2", nullptr, 13},        {"Fragment", nullptr, 14},
+    {"Grainy", nullptr, 15},     {"GrainyGray", nullptr, 16},   {"Deinterlace", nullptr, 17},
+    {"Desaturate", nullptr, 18}, {"MoreContrast", nullptr, 19},
 };
 
 // How a parameter's value is read and stored.
@@ -61,7 +63,7 @@ struct ValueTypeRow {
   char code;  // the keyframe block's type code
 };
 constexpr ValueTypeRow kValueTypes[] = {
-    {"long", ValueKind::kLong, ParamKeyframes::kInt},       {"float", ValueKind::kFloat, ParamKeyframes::kFloat},
+    {"long", ValueKind::kLong, ParamKeyframes::kInt},        {"float", ValueKind::kFloat, ParamKeyframes::kFloat},
     {"double", ValueKind::kDouble, ParamKeyframes::kDouble}, {"ascii", ValueKind::kAscii, ParamKeyframes::kString},
     {"text", ValueKind::kText, ParamKeyframes::kWideString}, {"path", ValueKind::kPath, ParamKeyframes::kWideString},
 };
@@ -78,7 +80,8 @@ struct MapRow {
   std::string_view name;
   LONG type;
 };
-constexpr MapRow kMaps[] = {{"x", ParamMapping::kByWidth}, {"y", ParamMapping::kByHeight}, {"xy", ParamMapping::kByArea}};
+constexpr MapRow kMaps[] = {
+    {"x", ParamMapping::kByWidth}, {"y", ParamMapping::kByHeight}, {"xy", ParamMapping::kByArea}};
 
 using Value = std::variant<LONG, float, double, std::string, std::u16string>;
 
@@ -163,8 +166,8 @@ std::shared_ptr<MPEffectParam> XMLEffectSpecs::ParseElement(XmlNode element) con
     // renders: the element gives no effect.
     const CLSID clsid = StringToCLSID(element.Child(u"@clsid").TextA().c_str());
     if (clsid == GUID_NULL) return {};
-    param = std::make_shared<MPEffectParam>(clsid, name == u"effect" ? MPEffectParam::kEffect
-                                                                      : MPEffectParam::kTransition);
+    param =
+        std::make_shared<MPEffectParam>(clsid, name == u"effect" ? MPEffectParam::kEffect : MPEffectParam::kTransition);
   } else if (name == u"stack") {
     return ParseStack(element);
   } else if (name == u"blank") {
@@ -205,12 +208,18 @@ void XMLEffectSpecs::ParseParam(XmlNode child, MPEffectParam& param) const {
 
   const auto read = [&](const XmlNode& node) -> Value {
     switch (type.kind) {
-      case ValueKind::kLong: return node.IntValue(0);
-      case ValueKind::kFloat: return node.FloatValue(0);
-      case ValueKind::kDouble: return node.DoubleValue(0);
-      case ValueKind::kAscii: return node.TextA();
-      case ValueKind::kText: return node.Text();
-      case ValueKind::kPath: return folder_ + node.Text();
+      case ValueKind::kLong:
+        return node.IntValue(0);
+      case ValueKind::kFloat:
+        return node.FloatValue(0);
+      case ValueKind::kDouble:
+        return node.DoubleValue(0);
+      case ValueKind::kAscii:
+        return node.TextA();
+      case ValueKind::kText:
+        return node.Text();
+      case ValueKind::kPath:
+        return folder_ + node.Text();
     }
     return LONG{0};
   };
@@ -291,8 +300,7 @@ std::shared_ptr<SoundFX> XMLEffectSpecs::ParseSoundFX(XmlNode soundfx) const {
   if (!smpte && unit != "secs") return {};
   // Seconds and frames ("s.ff") become seconds.
   const auto seconds = [smpte](float value) { return smpte ? static_cast<float>(SmpteToSeconds(value)) : value; };
-  auto sounds =
-      std::make_shared<SoundFX>(folder_, static_cast<float>(smpte ? SmpteToSeconds(timescale) : timescale));
+  auto sounds = std::make_shared<SoundFX>(folder_, static_cast<float>(smpte ? SmpteToSeconds(timescale) : timescale));
   const float span = static_cast<float>(timescale);
   for (LONG i = 0; i < soundfx.Count(); ++i) {
     const XmlNode item = soundfx.Item(i);

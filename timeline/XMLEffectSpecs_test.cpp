@@ -59,7 +59,9 @@ class XMLEffectSpecsTest : public WriterFixture, protected xml_testing::XmlScrat
   std::unique_ptr<XMLEffectSpecs> specs_;
 };
 
-Property Prop(std::u16string name, std::vector<PropertyValue> values) { return {std::move(name), 0, std::move(values)}; }
+Property Prop(std::u16string name, std::vector<PropertyValue> values) {
+  return {std::move(name), 0, std::move(values)};
+}
 
 // The standard properties of a kind-0 or kind-1 set over 2 s.
 const std::vector<Property> kStandard = {
@@ -80,10 +82,10 @@ TEST(InferValueType, NumbersAreLongOrDoubleAndAllElseText) {
     std::string_view want;
   };
   const Case cases[] = {
-      {"42", "long"},     {" 42 \t", "long"}, {"#FF8000", "long"}, {"#ff", "long"},   {"0.5", "double"},
-      {".5", "double"},   {"5. ", "double"},  {"-1", "text"},      {"+1", "text"},    {"1e5", "text"},
-      {"4 2", "text"},    {"1.2.3", "text"},  {"#1.5", "text"},    {"12#", "text"},   {"#", "text"},
-      {"", "text"},       {"  ", "text"},     {".", "text"},       {"#12#", "text"},  {"Red", "text"},
+      {"42", "long"},   {" 42 \t", "long"}, {"#FF8000", "long"}, {"#ff", "long"},  {"0.5", "double"},
+      {".5", "double"}, {"5. ", "double"},  {"-1", "text"},      {"+1", "text"},   {"1e5", "text"},
+      {"4 2", "text"},  {"1.2.3", "text"},  {"#1.5", "text"},    {"12#", "text"},  {"#", "text"},
+      {"", "text"},     {"  ", "text"},     {".", "text"},       {"#12#", "text"}, {"Red", "text"},
   };
   for (const Case& c : cases) EXPECT_EQ(XMLEffectSpecs::InferValueType(c.text), c.want) << '"' << c.text << '"';
 }
@@ -123,18 +125,22 @@ TEST_F(XMLEffectSpecsTest, ParametersAreNamedByTheirAttributeOrElementAndSkipCom
 }
 
 TEST_F(XMLEffectSpecsTest, MappedValuesScaleWithTheOutputAndTheFirstMappingStays) {
-  EXPECT_EQ(Params(R"(<p name="H" type="float" value="0.5" map="y"/>)"), (std::vector<Property>{Prop(u"H", {IntValue(288)})}));
+  EXPECT_EQ(Params(R"(<p name="H" type="float" value="0.5" map="y"/>)"),
+            (std::vector<Property>{Prop(u"H", {IntValue(288)})}));
   EXPECT_EQ(Params(R"(<p name="W" type="double" value="0.5" map="x"/><p name="W" value="0.25" map="y"/>)"),
             (std::vector<Property>{Prop(u"W", {IntValue(180)})}));
-  EXPECT_EQ(Params(R"(<p name="A" type="double" value="1" map="xy"/>)"), (std::vector<Property>{Prop(u"A", {IntValue(643)})}));
-  EXPECT_EQ(Params(R"(<p name="N" type="float" value="0.5" map="z"/>)"), (std::vector<Property>{Prop(u"N", {FloatValue(0.5f)})}));
+  EXPECT_EQ(Params(R"(<p name="A" type="double" value="1" map="xy"/>)"),
+            (std::vector<Property>{Prop(u"A", {IntValue(643)})}));
+  EXPECT_EQ(Params(R"(<p name="N" type="float" value="0.5" map="z"/>)"),
+            (std::vector<Property>{Prop(u"N", {FloatValue(0.5f)})}));
 }
 
 TEST_F(XMLEffectSpecsTest, KeyframedParametersJumpAtAndRampOtherwise) {
   // Times are fractions of the 2 s node, or seconds.
   EXPECT_EQ(Params(R"(<p name="D" type="double" value="0.2">
                         <at time="0.5" value="1"/><!-- skipped --><to time="1" value="0"/></p>)"),
-            (std::vector<Property>{Prop(u"D", {DoubleValue(0.2), DoubleValue(1, 10'000'000), DoubleValue(0, 20'000'000, true)})}));
+            (std::vector<Property>{
+                Prop(u"D", {DoubleValue(0.2), DoubleValue(1, 10'000'000), DoubleValue(0, 20'000'000, true)})}));
   EXPECT_EQ(Params(R"(<p name="L" type="long" value="1" timeunit="secs"><to time="0.5" value="#10"/></p>)"),
             (std::vector<Property>{Prop(u"L", {IntValue(1), IntValue(16, 5'000'000, true)})}));
   EXPECT_EQ(Params(R"(<p name="S" type="text" value="a"><to time="0.5" value="b"/><at time="1" value="c"/></p>)"),
@@ -163,8 +169,11 @@ TEST_F(XMLEffectSpecsTest, FindEffectHandsOutIndependentCopiesByExactName) {
     return std::vector<Property>{Prop(u"Copyright", {IntValue(kCopyright)}), Prop(u"EffectType", {IntValue(n)})};
   };
   const Case cases[] = {
-      {u"Gray", effectType(3)},    {u"Grey", effectType(3)},         {u"Acid0", effectType(11)},
-      {u"Flash", effectType(0)},   {u"MoreContrast", effectType(19)},
+      {u"Gray", effectType(3)},
+      {u"Grey", effectType(3)},
+      {u"Acid0", effectType(11)},
+      {u"Flash", effectType(0)},
+      {u"MoreContrast", effectType(19)},
       {u"Moo", Standard({Prop(u"UseDXTDuration", {IntValue(1)}), Prop(u"MooPath", {TextValue(kFolder)})})},
       {u"WaterColour", kStandard},
   };
@@ -205,8 +214,7 @@ TEST_F(XMLEffectSpecsTest, ElementsGiveEffectsTransitionsOrNothing) {
   EXPECT_EQ(fields.start, 20'000'000) << "the whole span by default";
   EXPECT_EQ(fields.stop, 40'000'000);
 
-  auto transition =
-      Element(R"(<transition clsid="{AA478761-468A-41AB-9D97-263B6580FE8C}" start="0.25" stop="0.75"/>)");
+  auto transition = Element(R"(<transition clsid="{AA478761-468A-41AB-9D97-263B6580FE8C}" start="0.25" stop="0.75"/>)");
   ASSERT_TRUE(transition);
   Written(*transition, &fields);
   EXPECT_TRUE(transition->IsTransition());
@@ -215,9 +223,9 @@ TEST_F(XMLEffectSpecsTest, ElementsGiveEffectsTransitionsOrNothing) {
 
   auto zoom = Element(R"(<Zoom stop="0.5"><Level value="2"/></Zoom>)");
   ASSERT_TRUE(zoom);
-  EXPECT_EQ(Written(*zoom, &fields), (std::vector<Property>{Prop(u"Copyright", {IntValue(kCopyright)}),
-                                                            Prop(u"EffectType", {IntValue(6)}),
-                                                            Prop(u"Level", {IntValue(2)})}));
+  EXPECT_EQ(Written(*zoom, &fields),
+            (std::vector<Property>{Prop(u"Copyright", {IntValue(kCopyright)}), Prop(u"EffectType", {IntValue(6)}),
+                                   Prop(u"Level", {IntValue(2)})}));
   EXPECT_EQ(fields.stop, 30'000'000);
 
   for (const std::string& xml : std::vector<std::string>{
@@ -300,7 +308,8 @@ TEST_F(XMLEffectSpecsTest, SoundEffectsInSecondsOrSmpte) {
 }
 
 TEST_F(XMLEffectSpecsTest, ParamsOfASelectedListOnly) {
-  XmlNode text = Parse(R"(<text><color red="1"/><param name="A" value="1"/><font value="x"/><param name="B" value="b"/></text>)");
+  XmlNode text =
+      Parse(R"(<text><color red="1"/><param name="A" value="1"/><font value="x"/><param name="B" value="b"/></text>)");
   text.SelectNodes(u"param");
   MPEffectParam param(kTransform, MPEffectParam::kPlainEffect);
   specs().ParseParams(text, param);

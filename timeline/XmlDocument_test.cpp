@@ -50,8 +50,9 @@ class SpyDocument final : public LayerObject<IXMLDOMDocument> {
     content << std::ifstream(native, std::ios::binary).rdbuf();
     seen_->content = content.str();
     // A writer that still held the file would refuse to share writing.
-    HANDLE file = CreateFileA(platform::AnsiPath(native).c_str(), GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        CreateFileA(platform::AnsiPath(native).c_str(), GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
     seen_->closed = file != INVALID_HANDLE_VALUE;
     if (seen_->closed) CloseHandle(file);
     return real_->load(source, ok);

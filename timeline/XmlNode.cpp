@@ -29,7 +29,8 @@ LONG ScanHex(std::u16string_view text) {
   if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
   if (i + 1 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) i += 2;
   std::uint32_t value = 0;
-  for (; i < text.size() && HexDigit(text[i]) >= 0; ++i) value = value * 16 + static_cast<std::uint32_t>(HexDigit(text[i]));
+  for (; i < text.size() && HexDigit(text[i]) >= 0; ++i)
+    value = value * 16 + static_cast<std::uint32_t>(HexDigit(text[i]));
   if (negative) value = 0u - value;
   return static_cast<LONG>(value);
 }

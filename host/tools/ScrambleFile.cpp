@@ -16,7 +16,9 @@
 
 namespace {
 
-std::string Describe(const std::filesystem::path& path, int error) { return path.string() + ": " + std::strerror(error); }
+std::string Describe(const std::filesystem::path& path, int error) {
+  return path.string() + ": " + std::strerror(error);
+}
 
 // A new file named after `target` in its folder, open for writing.
 class PendingFile {
