@@ -69,6 +69,7 @@ class MPEffectParam : public destl::FileEffectParam {
   // A child effect, added under the same target over the node's span.
   void AddChild(const MPEffectParam& child);
   void SetMappings(ParamMappings mappings);
+  const ParamMappings& GetMappings() const { return mappings_; }
   // Where the effect starts and ends, as fractions of its node's span.
   void SetRelativeRange(double start, double end);
   // Shares `sounds` (replacing any earlier ones).

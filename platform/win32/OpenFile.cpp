@@ -1,9 +1,12 @@
 #include "platform/win32/OpenFile.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <thread>
 #include <utility>
 
 #include "platform/win32/FileInfo.h"
@@ -24,6 +27,10 @@ class FdGuard {
   FdGuard& operator=(const FdGuard&) = delete;
   int get() const { return fd_; }
   int release() { return std::exchange(fd_, -1); }
+  void Reset(int fd) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
 
  private:
   int fd_;
@@ -62,6 +69,28 @@ int OpenDescriptor(const std::string& native, const OpenRequest& r, int openFlag
   }
 }
 
+// Other processes do not see the share table. An open that denies delete
+// sharing also holds a shared advisory lock, which DeleteFileA in any process
+// must be able to turn exclusive before it removes the name. A file system
+// without these locks leaves the rule to each process's own table.
+void HoldAgainstDeletion(int fd) {
+  constexpr int kAttempts = 50;  // a deletion holds the exclusive lock only briefly
+  for (int attempt = 0;; ++attempt) {
+    if (flock(fd, LOCK_SH | LOCK_NB) == 0) return;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return;
+    if (attempt == kAttempts) throw Win32Error(ERROR_SHARING_VIOLATION);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// True when `native` still names the file open on `fd`: a deletion in another
+// process may have removed the name between the open and the lock.
+bool StillNamed(const std::string& native, int fd) {
+  struct stat named, opened;
+  return stat(native.c_str(), &named) == 0 && fstat(fd, &opened) == 0 && FileId::Of(named) == FileId::Of(opened);
+}
+
 // Repeats a read or write until the whole buffer moved or the file ended.
 template <class Byte, class Call>
 std::size_t Repeat(Call call, int fd, std::span<Byte> buffer) {
@@ -95,6 +124,14 @@ OpenFile::Opened OpenFile::Open(const OpenRequest& r) {
 
   Opened result;
   FdGuard fd(OpenDescriptor(native, r, openFlags, result.existed));
+  if (!(r.share & FILE_SHARE_DELETE)) {
+    HoldAgainstDeletion(fd.get());
+    for (int attempt = 0; !StillNamed(native, fd.get()); ++attempt) {
+      if (attempt == 3) throw Win32Error(ERROR_SHARING_VIOLATION);
+      fd.Reset(OpenDescriptor(native, r, openFlags, result.existed));
+      HoldAgainstDeletion(fd.get());
+    }
+  }
   struct stat st;
   if (fstat(fd.get(), &st) != 0) ThrowErrno(native);
   if (S_ISDIR(st.st_mode)) throw Win32Error(ERROR_ACCESS_DENIED);
@@ -111,6 +148,22 @@ OpenFile::Opened OpenFile::Open(const OpenRequest& r) {
   if (r.flags & FILE_FLAG_DELETE_ON_CLOSE) ShareTable::Instance().DeleteOnLastClose(lease, native);
   result.file = std::make_unique<OpenFile>(Key{}, fd.release(), std::string(r.path), access, std::move(lease));
   return result;
+}
+
+DeletionLock::DeletionLock(const std::string& nativePath, const FileId& file) {
+  FdGuard fd(open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  struct stat st;
+  if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || !(FileId::Of(st) == file)) return;
+  while (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) throw Win32Error(ERROR_SHARING_VIOLATION);
+    return;  // no locks on this file system
+  }
+  fd_ = fd.release();
+}
+
+DeletionLock::~DeletionLock() {
+  if (fd_ >= 0) close(fd_);
 }
 
 OpenFile::OpenFile(Key, int fd, std::string path, DWORD access, ShareTable::Lease lease)

@@ -21,6 +21,21 @@ struct OpenRequest {
   bool append = false;    // every write goes to the end (the C runtime's "a" modes)
 };
 
+// Held while a name is removed: the exclusive advisory lock that an open
+// denying delete sharing (in any process) keeps from being taken. Throws
+// ERROR_SHARING_VIOLATION when the file is held so. Files that cannot be
+// opened to ask (no read permission, not a regular file) are not locked.
+class DeletionLock {
+ public:
+  DeletionLock(const std::string& nativePath, const FileId& file);
+  ~DeletionLock();
+  DeletionLock(const DeletionLock&) = delete;
+  DeletionLock& operator=(const DeletionLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 class OpenFile : public KernelObject {
  public:
   struct Opened {

@@ -125,6 +125,7 @@ BOOL DeleteFileA(LPCSTR path) {
     auto st = StatOrThrow(native);
     if (AttributesOf(st.st_mode) != FILE_ATTRIBUTE_NORMAL) throw Win32Error(ERROR_ACCESS_DENIED);
     ShareTable::Instance().RemoveName(FileId::Of(st), [&] {
+      DeletionLock lock(native, FileId::Of(st));
       if (unlink(native.c_str()) != 0) ThrowErrno(native);
     });
     return TRUE;

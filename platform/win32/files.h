@@ -80,6 +80,8 @@ ZORAL_API DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 
 // A file open without FILE_SHARE_DELETE cannot be deleted or renamed
 // (ERROR_SHARING_VIOLATION); neither can a read-only file (ERROR_ACCESS_DENIED).
+// Across processes the rule holds for deletion: such an open keeps an advisory
+// lock (flock) that DeleteFileA must be able to take.
 ZORAL_API BOOL DeleteFileA(LPCSTR path);
 // Renames a file or folder within one file system; an existing target fails
 // with ERROR_ALREADY_EXISTS, another file system with ERROR_NOT_SAME_DEVICE.

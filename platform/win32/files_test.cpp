@@ -1,10 +1,12 @@
 #include "platform/win32/files.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "platform/base/fault.h"
+#include "platform/crt/testing/FreshProcess.h"
 #include "platform/win32/testing/FileTesting.h"
 #include "tests/support/TempDir.h"
 
@@ -266,6 +268,33 @@ TEST_F(Files, AnOpenFileIsDeletedOnlyWithDeleteSharing) {
   DWORD read = 0;
   EXPECT_TRUE(ReadFile(lent.get(), buffer, sizeof buffer, &read, nullptr));
   EXPECT_EQ(std::string(buffer, read), "data");
+}
+
+// Run in a fresh process by the test below: deletes the file that
+// ZORAL_TEST_DELETE names and exits with the last error (0 when it went).
+TEST(FilesProcess, DISABLED_DeleteNamedFile) {
+  const char* path = std::getenv("ZORAL_TEST_DELETE");
+  ASSERT_NE(path, nullptr);
+  const DWORD error = DeleteFileA(path) ? 0 : GetLastError();
+  std::exit(static_cast<int>(error));
+}
+
+TEST_F(Files, AnotherProcessDeletesOnlyWithDeleteSharing) {
+  dir.Write("held", "x");
+  dir.Write("lent", "x");
+  auto held = Open("held", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
+  auto lent = Open("lent", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE);
+  auto deleteElsewhere = [&](const std::string& name) {
+    return platform::testing::RunTestInFreshProcess("FilesProcess.DISABLED_DeleteNamedFile",
+                                                    {"ZORAL_TEST_DELETE=" + WinPath(name)});
+  };
+  EXPECT_EQ(deleteElsewhere("held"), static_cast<int>(ERROR_SHARING_VIOLATION));
+  EXPECT_TRUE(fs::exists(dir.path() / "held"));
+  EXPECT_EQ(deleteElsewhere("lent"), 0);
+  EXPECT_FALSE(fs::exists(dir.path() / "lent"));
+  held.Close();
+  EXPECT_EQ(deleteElsewhere("held"), 0);
+  EXPECT_FALSE(fs::exists(dir.path() / "held"));
 }
 
 TEST_F(Files, DeleteFailuresSayWhy) {

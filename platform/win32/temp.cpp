@@ -77,9 +77,17 @@ UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR name) {
       auto candidate = TempName(folder, prefix, number);
       if (candidate.size() >= MAX_PATH) throw Win32Error(ERROR_BUFFER_OVERFLOW);
       auto native = platform::NativePath(candidate);
-      int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      // The temporary folder may be shared with other users: the file is the
+      // caller's alone, whatever the umask.
+      int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
       if (fd < 0 && errno == EEXIST) continue;
       if (fd < 0) ThrowErrno(native);
+      if (fchmod(fd, 0600) != 0) {
+        const int err = errno;
+        close(fd);
+        unlink(native.c_str());
+        throw Win32Error(ErrorFromErrno(err, native));
+      }
       close(fd);
       CopyName(candidate, name);
       return number & 0xFFFF;

@@ -19,7 +19,8 @@ extern "C" {
 ZORAL_API DWORD GetTempPathA(DWORD size, LPSTR buffer);
 // "<folder>/<first 3 characters of prefix><hex>.tmp", the number in upper-case
 // hexadecimal without leading zeros (1 to FFFF). With `unique` 0 the layer picks
-// an unused number and creates the empty file; otherwise the name is made from
+// an unused number and creates the empty file, readable and writable by its
+// owner only (mode 0600; the folder may be shared); otherwise the name is made from
 // the low 16 bits of `unique` and nothing is created. Returns the number used,
 // 0 on failure (ERROR_DIRECTORY for a folder that is not there,
 // ERROR_BUFFER_OVERFLOW for a name of MAX_PATH characters or more). `name`

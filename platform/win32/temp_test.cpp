@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <set>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include "platform/base/fault.h"
@@ -69,6 +70,19 @@ TEST_F(TempFileName, CreatesAnEmptyFileWithAnUnusedHexName) {
     names.insert(name);
   }
   EXPECT_EQ(names.size(), 20u);
+}
+
+TEST_F(TempFileName, MadeFilesAreTheOwnersAloneWhateverTheUmask) {
+  for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
+    const mode_t previous = umask(mask);
+    char name[MAX_PATH];
+    const UINT number = GetTempFileNameA(dir.str().c_str(), "zor", 0, name);
+    umask(previous);
+    ASSERT_NE(number, 0u);
+    struct stat st;
+    ASSERT_EQ(stat(name, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << std::oct << mask;
+  }
 }
 
 TEST_F(TempFileName, KeepsTheFoldersSeparatorOrAddsSlash) {

@@ -4,6 +4,7 @@
 // themselves (ScopedEnv, platform::registry::UseFile).
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -18,6 +19,8 @@ class TempDir {
   std::string str() const { return path_.string(); }
   // Writes `content` to `name` inside the directory and returns the full path.
   std::filesystem::path Write(const std::string& name, const std::string& content) const;
+  // The names of what the directory holds, sorted.
+  std::vector<std::string> Names() const;
 
  private:
   std::filesystem::path path_;

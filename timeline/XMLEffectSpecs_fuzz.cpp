@@ -1,0 +1,131 @@
+// The effect dictionary over a file of effect definitions from outside: the
+// bytes are loaded as a style-folder file, every child of its root element is
+// read as an effect (and its "param" children as the text effect's
+// parameters), looked up among the built-ins, and all of it is written as
+// timed effects, with their sound effects, into an editing timeline of the
+// layer's editing services. Invariants checked:
+// - a comment never gives an effect; an element named after a built-in (but
+//   "effect", "transition", "stack" and "blank") always does;
+// - the timeline is written, with at least one effect node per effect;
+// - reading and writing the same bytes again gives the same timeline text.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/com/ComRef.h"
+#include "platform/com/com.h"
+#include "platform/des/Xtl.h"
+#include "platform/registry/registry.h"
+#include "platform/win32/codepage.h"
+#include "tests/support/TempDir.h"
+#include "timeline/TimeLine.h"
+#include "timeline/XMLEffectSpecs.h"
+#include "timeline/XmlDocument.h"
+
+namespace {
+
+constexpr LONG kMaxElements = 64;  // per input, so one input stays fast
+constexpr float kLength = 4;
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+testing_support::TempDir& Dir() {
+  static testing_support::TempDir dir;
+  return dir;
+}
+
+bool IsReservedName(const std::u16string& name) {
+  return name == u"effect" || name == u"transition" || name == u"stack" || name == u"blank";
+}
+
+destl::VideoEffect Timed(const destl::EffectParam& param) {
+  destl::VideoEffect effect;
+  effect.SetParam(param);
+  effect.SetStart(0);
+  effect.SetStop(kLength);
+  return effect;
+}
+
+// Effects and transitions at and below `node`.
+std::size_t EffectNodes(const platform::des::NodeView& node) {
+  std::size_t count = node.effects.size() + node.transitions.size();
+  for (const auto& layer : node.layers) count += EffectNodes(layer);
+  for (const auto& source : node.sources) count += EffectNodes(source);
+  return count;
+}
+
+// The timeline text of everything the file's elements give.
+std::string ReadAndWrite(const std::u16string& path) {
+  XMLEffectSpecs specs(u"C:\\style\\");
+  XmlDocument document(path, u"/*");
+  XmlNode root = document.Root();
+
+  std::vector<std::shared_ptr<MPEffectParam>> effects;
+  const LONG count = std::min(root.Count(), kMaxElements);
+  for (LONG i = 0; i < count; ++i) {
+    XmlNode child = root.Item(i);
+    auto effect = specs.ParseElement(child);
+    if (child.IsComment()) Check(!effect);
+    const std::u16string name = child.Name();
+    if (child.Type() == NODE_ELEMENT && !IsReservedName(name) && specs.FindEffect(name)) Check(effect != nullptr);
+    if (effect) effects.push_back(effect);
+    if (name == u"soundfx") {
+      if (auto sounds = specs.ParseSoundFX(child)) {
+        auto carrier = specs.FindEffect(u"Flash");
+        carrier->AttachSoundFX(sounds);
+        effects.push_back(carrier);
+      }
+    }
+    auto text = specs.FindEffect(u"Text");
+    child.SelectNodes(u"param");
+    specs.ParseParams(child, *text);
+    effects.push_back(text);
+  }
+
+  destl::SrcClip background(std::string("Color"), 0, kLength, 0, kLength);
+  background.SetSourceType(destl::SrcClip::kPictureSlot);
+  destl::Composition video;
+  destl::Track* track = video.NewTrack(destl::Track::kVideo);
+  track->AddClip(background);
+  std::vector<destl::SrcClip> sounds;
+  for (const auto& effect : effects) {
+    track->AddEffect(Timed(*effect));
+    effect->PlaceSoundFX(sounds, 0, kLength, kLength);
+  }
+  destl::TimeLine timeline;
+  timeline.AddVideoComposition(video);
+  if (!sounds.empty()) {
+    destl::Composition audio;
+    audio.PackClips(sounds, destl::Track::kSoundEffects);
+    timeline.AddAudioComposition(audio);
+  }
+  timeline.Prepare();
+
+  platform::com::ComRef<IAMTimeline> written;
+  Check(SUCCEEDED(timeline.Build(written.put(), false)) && written);
+  Check(EffectNodes(platform::des::ReadTimeline(written.get()).groups.at(0)) >= effects.size());
+  return platform::des::WriteXtl(written.get());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("TMPDIR", Dir().str().c_str(), 1);
+  platform::registry::UseFile((Dir().path() / "registry.reg").string());
+  CoInitialize(nullptr);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto path = Dir().path() / "effects.xml";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  const std::u16string windowsPath = platform::Utf8ToWide(path.string());
+  Check(ReadAndWrite(windowsPath) == ReadAndWrite(windowsPath));
+  return 0;
+}

@@ -1,0 +1,57 @@
+#include "timeline/XmlDocument.h"
+
+#include <limits>
+
+#include "timeline/TempFile.h"
+#include "timeline/UnscrambleKey.h"
+#include "timeline/XmlFiles.h"
+
+namespace {
+
+// The plain text of the scrambled file at `path` in `copy`, closed; false
+// when the file cannot be read or the copy cannot be written whole.
+bool WritePlainCopy(std::u16string_view path, utils::TempFile& copy) {
+  std::size_t length = 0;
+  const std::vector<std::uint8_t> plain = ReadAndUnscramble(path, length, UnscrambleKey());
+  if (plain.empty() || length > std::numeric_limits<DWORD>::max()) return false;
+  if (!copy.Create(0)) return false;
+  DWORD written = static_cast<DWORD>(length);
+  if (!copy.Write(plain.data(), written) || written != length || !copy.Flush()) return false;
+  copy.Close();
+  return true;
+}
+
+}  // namespace
+
+XmlDocument::XmlDocument(std::u16string_view path, const WCHAR* rootXPath) { Load(path, rootXPath); }
+
+bool XmlDocument::Load(std::u16string_view path, const WCHAR* rootXPath) {
+  root_ = XmlNode();
+  document_.Release();
+  if (FAILED(document_.CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_INPROC_SERVER)) || !document_ ||
+      FAILED(document_->put_async(VARIANT_FALSE)) || FAILED(document_->put_validateOnParse(VARIANT_FALSE)) ||
+      FAILED(document_->put_resolveExternals(VARIANT_FALSE)))
+    return false;
+
+  // Declared before the load so that the copy outlives it and goes on every
+  // way out.
+  utils::TempFile copy;
+  CComVariant source{CComBSTR(path)};
+  if (IsPlainXml(path) == 0) {
+    if (!WritePlainCopy(path, copy)) return false;
+    source = CComVariant(CComBSTR(copy.Name()));
+  }
+  VARIANT_BOOL loaded = VARIANT_FALSE;
+  if (FAILED(document_->load(source, &loaded))) return false;
+  return SelectRoot(rootXPath);
+}
+
+bool XmlDocument::SelectRoot(const WCHAR* rootXPath) {
+  if (!document_) return false;
+  root_ = XmlNode();
+  CComPtr<IXMLDOMNode> root;
+  const HRESULT hr = document_->selectSingleNode(CComBSTR(rootXPath ? rootXPath : u"/properties"), &root);
+  if (FAILED(hr) || !root) return false;
+  root_ = XmlNode(root);
+  return true;
+}
