@@ -10,23 +10,15 @@
 
 #include "engine/Exceptions.h"
 #include "engine/construct/testing/HostedMedia.h"
+#include "engine/construct/testing/MediaItems.h"
 
 namespace {
 
 using constr::CutPointSelector;
 using constr::CurvePoint;
+using testmedia::Song;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-host::Music Song(float seconds, float bpm, std::vector<host::TimedPoint> onsets = {}) {
-  host::Music music;
-  music.file = "/media/song.wav";
-  music.duration = seconds;
-  music.tempo = bpm;
-  music.tempoCurve = {{0, bpm}};
-  music.onsets = std::move(onsets);
-  return music;
-}
 
 // A selector with `pattern` (beats) on the test host's music.
 class CutPoints : public ::testing::Test {

@@ -40,12 +40,36 @@ __attribute__((target("avx512f"))) bool AnyAboveAvx512(const float* previous, co
 }
 #endif
 
+}  // namespace
+
+bool PreviousStartScan::Supported(Instructions instructions) {
+  switch (instructions) {
+    case Instructions::kBest:
+    case Instructions::kPortable: return true;
+#if defined(__x86_64__)
+    case Instructions::kAvx2: return __builtin_cpu_supports("avx2");
+    case Instructions::kAvx512: return __builtin_cpu_supports("avx512f");
+#else
+    default: return false;
+#endif
+  }
+  return false;
+}
+
+namespace {
+
 using AnyAboveFn = bool (*)(const float*, const float*, float);
 
-AnyAboveFn BestAnyAbove() {
+AnyAboveFn AnyAboveFor(PreviousStartScan::Instructions instructions) {
+  using Instructions = PreviousStartScan::Instructions;
+  if (!PreviousStartScan::Supported(instructions)) throw std::invalid_argument("PreviousStartScan: instructions not supported");
 #if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx512f")) return AnyAboveAvx512;
-  if (__builtin_cpu_supports("avx2")) return AnyAboveAvx2;
+  if (instructions == Instructions::kAvx512) return AnyAboveAvx512;
+  if (instructions == Instructions::kAvx2) return AnyAboveAvx2;
+  if (instructions == Instructions::kBest) {
+    if (PreviousStartScan::Supported(Instructions::kAvx512)) return AnyAboveAvx512;
+    if (PreviousStartScan::Supported(Instructions::kAvx2)) return AnyAboveAvx2;
+  }
 #endif
   return AnyAbovePortable;
 }
@@ -58,9 +82,9 @@ void RequireSameLengths(std::size_t slack, std::span<const float> previous, std:
 
 }  // namespace
 
-PreviousStartScan::PreviousStartScan(std::span<const float> gap)
+PreviousStartScan::PreviousStartScan(std::span<const float> gap, Instructions instructions)
     : slack_(static_cast<std::int32_t>(gap.size()) - 1), reversedGap_(gap.rbegin(), gap.rend()),
-      anyAbove_(BestAnyAbove()) {
+      anyAbove_(AnyAboveFor(instructions)) {
   static_assert(kBlock == 32, "the vectorised comparisons work on 32 values");
   if (gap.empty()) throw std::invalid_argument("PreviousStartScan: no gap penalties");
   for (float penalty : gap)

@@ -20,8 +20,12 @@ namespace constr {
 
 class PreviousStartScan {
  public:
+  // The instructions that compare many values at a time.
+  enum class Instructions { kBest, kPortable, kAvx2, kAvx512 };
+  static bool Supported(Instructions instructions);
+
   // `gap`: the penalty for each gap length 0 .. D, none above 0.
-  explicit PreviousStartScan(std::span<const float> gap);
+  explicit PreviousStartScan(std::span<const float> gap, Instructions instructions = Instructions::kBest);
 
   // `previous`, `row` and `choices` hold D + 1 entries.
   void Choose(std::span<const float> previous, std::span<float> row, std::span<std::int32_t> choices);
