@@ -123,8 +123,8 @@ TEST_F(DriverLimits, WithMusicTheConstructionCutsAndStopsAtTheMediaSelection) {
   host_->Monitor().StopRecording();
   std::vector<std::string> calls;
   for (const auto& call : host_->Monitor().Calls()) calls.push_back(call.call);
-  for (const char* step : {"IVideoData::GetPictureCount", "IMusicData::GetOnsets", "IMusicData::GetTempo",
-                           "IMusicData::GetIntensity"})
+  for (const char* step :
+       {"IVideoData::GetPictureCount", "IMusicData::GetOnsets", "IMusicData::GetTempo", "IMusicData::GetIntensity"})
     EXPECT_NE(std::find(calls.begin(), calls.end(), step), calls.end()) << step;
 }
 

@@ -14,8 +14,8 @@
 
 namespace {
 
-using constr::CutPointSelector;
 using constr::CurvePoint;
+using constr::CutPointSelector;
 using testmedia::Song;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();

@@ -38,7 +38,8 @@ float CutWindowScorer::Best(float time) const {
   // Onsets outside the window never count, so in a sorted list the scan
   // starts at the window and ends after it, with the same result.
   std::size_t first = 0;
-  if (timesSorted_) first = static_cast<std::size_t>(std::lower_bound(times_.begin(), times_.end(), lo) - times_.begin());
+  if (timesSorted_)
+    first = static_cast<std::size_t>(std::lower_bound(times_.begin(), times_.end(), lo) - times_.begin());
 
   float best = -1.0f;
   float bestTime = -1.0f;

@@ -93,7 +93,8 @@ void DPEngine::Setup(const ShotList& wanted, float totalLength, const std::vecto
     if (entry.picture) continue;
     const float length = std::ceil((entry.end - entry.start) / kQuantum);
     // A length that is not a number or below 0 wants nothing.
-    lengths_.push_back(length >= 0.0f ? static_cast<std::int32_t>(std::min(length, static_cast<float>(kMostQuanta))) : 0);
+    const float quanta = length >= 0.0f ? std::min(length, static_cast<float>(kMostQuanta)) : 0.0f;
+    lengths_.push_back(static_cast<std::int32_t>(quanta));
   }
   targets_ = targets;
   weights_ = weights;
@@ -168,7 +169,8 @@ void DPEngine::Solve(std::vector<std::int32_t>& starts) {
   SegmentScores(0, 0, slack, previous);
   for (std::size_t g = 1; g < k; ++g) {
     ProgressState::Module().TestCancel();
-    ProgressState::Module().UpdateWithoutCancelTest(static_cast<LONG>(10 + static_cast<std::int64_t>(g) * 60 / static_cast<std::int64_t>(k)), 100);
+    const std::int64_t progress = 10 + static_cast<std::int64_t>(g) * 60 / static_cast<std::int64_t>(k);
+    ProgressState::Module().UpdateWithoutCancelTest(static_cast<LONG>(progress), 100);
     SegmentScores(g, lows[g], slack, row);
     if (scan)
       scan->Choose(previous, row, choices);
@@ -188,7 +190,8 @@ void DPEngine::Solve(std::vector<std::int32_t>& starts) {
   starts[k - 1] = static_cast<std::int32_t>(lows[k - 1] + static_cast<std::int64_t>(best));
   for (std::size_t g = k - 1; g-- > 0;) {
     const std::int64_t at = starts[g + 1] - lows[g + 1];
-    const auto offset = static_cast<std::int64_t>((g * rowEntries + static_cast<std::uint64_t>(at)) * sizeof(std::int32_t));
+    const auto offset =
+        static_cast<std::int64_t>((g * rowEntries + static_cast<std::uint64_t>(at)) * sizeof(std::int32_t));
     if (file.Seek(offset, FILE_BEGIN) != offset) throw InsufficientDiskSpaceError("DPEngine prvStartsFile seek");
     std::int32_t choice = 0;
     DWORD read = sizeof choice;

@@ -63,8 +63,8 @@ class DPEngine {
   std::vector<std::int32_t> sceneOf_;         // per quantum; -1: no scene, a zero descriptor
   std::vector<std::vector<float>> targets_;
   std::vector<std::vector<float>> weights_;
-  std::vector<float> jitter_;      // per quantum
-  std::vector<float> qualityTerm_; // per quantum
+  std::vector<float> jitter_;       // per quantum
+  std::vector<float> qualityTerm_;  // per quantum
   std::int64_t total_ = 0;
   bool referenceScan_ = false;
 

@@ -11,6 +11,7 @@
 
 #include "engine/Exceptions.h"
 #include "engine/ProgressState.h"
+#include "engine/construct/testing/PartitionProblem.h"
 #include "platform/base/fault.h"
 #include "platform/win32/temp.h"
 #include "tests/support/TempDir.h"
@@ -18,26 +19,7 @@
 namespace {
 
 using constr::DPEngine;
-using Features = std::vector<std::vector<float>>;
-
-// A partition problem in seconds: the axis, the wanted lengths and what lies
-// on the axis.
-struct Problem {
-  float axis = 10.0f;
-  std::vector<float> wanted;
-  std::vector<float> sceneStarts;
-  Features features;
-  std::vector<std::pair<float, float>> highlights;
-  std::vector<float> boundaries;
-  Features targets;
-  Features weights;
-};
-
-ShotList Wanted(const std::vector<float>& seconds) {
-  ShotList wanted;
-  for (float s : seconds) wanted.emplace_back(0.0f, s, -1);
-  return wanted;
-}
+using Problem = PartitionProblem;
 
 // Each test has its own temporary folder, which must be empty when it ends,
 // and starts from no progress and no fault.
@@ -50,11 +32,9 @@ class Partition : public ::testing::Test {
   }
 
   std::vector<std::int32_t> Solve(const Problem& p, bool reference = false, unsigned seed = 1) {
-    std::srand(seed);
     DPEngine engine;
     engine.UseReferenceScan(reference);
-    engine.Setup(Wanted(p.wanted), p.axis, p.sceneStarts, p.features, p.highlights, p.boundaries, p.targets,
-                 p.weights);
+    p.SetUp(engine, seed);
     std::vector<std::int32_t> starts;
     engine.Solve(starts);
     return starts;
@@ -87,8 +67,8 @@ TEST_F(Partition, PiecesThatDoNotFitOverlapEvenlyAndNeverStartPastTheAxis) {
 
 TEST_F(Partition, ASinglePieceGoesWhereAHighlightLiesInItsMiddle) {
   Problem p;
-  p.axis = 10;        // 40 quanta
-  p.wanted = {2};     // 8 quanta
+  p.axis = 10;              // 40 quanta
+  p.wanted = {2};           // 8 quanta
   p.highlights = {{5, 6}};  // quanta 20 .. 24: the bump peaks at start 18
   EXPECT_EQ(Solve(p), (std::vector<std::int32_t>{18}));
 }
@@ -164,14 +144,13 @@ TEST_F(Partition, SetupDrawsOncePerQuantumAndOncePerBoundary) {
   std::srand(9);
   for (int i = 0; i < 43; ++i) std::rand();
   const int following = std::rand();
-  std::srand(9);
   DPEngine engine;
-  engine.Setup(Wanted(p.wanted), p.axis, {}, {}, {}, p.boundaries, {}, {});
+  p.SetUp(engine, 9);
   EXPECT_EQ(std::rand(), following);
   std::srand(9);
   const int first = std::rand();
-  std::srand(9);
-  engine.Setup({}, p.axis, {}, {}, {}, p.boundaries, {}, {});
+  p.wanted.clear();
+  p.SetUp(engine, 9);
   EXPECT_EQ(std::rand(), first) << "without segments nothing is drawn";
 }
 
@@ -198,7 +177,7 @@ TEST_F(Partition, ACancelRequestEndsTheSolveAndLeavesNoFile) {
 
 TEST_F(Partition, TooLittleFreeSpaceOrNoFileEndsWithInsufficientDiskSpace) {
   Problem p;
-  p.axis = 10;  // 40 quanta
+  p.axis = 10;        // 40 quanta
   p.wanted = {1, 1};  // total 8: slack 32, file (32 + 1) x 2 x 4 = 264 bytes
   platform::SetFakeDiskFreeSpace(263);
   try {
@@ -215,10 +194,11 @@ TEST_F(Partition, TooLittleFreeSpaceOrNoFileEndsWithInsufficientDiskSpace) {
     const char* call;
     const char* message;
   };
-  for (const Case& c : {Case{"GetTempPathA", "DPEngine segScoresFile"}, Case{"GetDiskFreeSpaceExA", "DPEngine segScoresFile"},
-                        Case{"GetTempFileNameA", "DPEngine prvStartsFile"}, Case{"CreateFileA", "DPEngine prvStartsFile"},
-                        Case{"SetEndOfFile", "DPEngine prvStartsFile"}, Case{"WriteFile", "DPEngine prvStartsFile write"},
-                        Case{"SetFilePointer", "DPEngine prvStartsFile seek"}, Case{"ReadFile", "DPEngine prvStartsFile read"}}) {
+  for (const Case& c :
+       {Case{"GetTempPathA", "DPEngine segScoresFile"}, Case{"GetDiskFreeSpaceExA", "DPEngine segScoresFile"},
+        Case{"GetTempFileNameA", "DPEngine prvStartsFile"}, Case{"CreateFileA", "DPEngine prvStartsFile"},
+        Case{"SetEndOfFile", "DPEngine prvStartsFile"}, Case{"WriteFile", "DPEngine prvStartsFile write"},
+        Case{"SetFilePointer", "DPEngine prvStartsFile seek"}, Case{"ReadFile", "DPEngine prvStartsFile read"}}) {
     platform::fault::Inject({.call = c.call, .code = ERROR_DISK_FULL, .count = -1, .subject = {}});
     try {
       Solve(p);

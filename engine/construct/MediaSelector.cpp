@@ -31,7 +31,9 @@ void MediaSelector::SetSources(IZRAppInfo* appInfo, const HostDataRef<IMusicData
   video_ = video;
 }
 
-void MediaSelector::SetTargetRanges(std::span<const float> ranges) { targetRanges_.assign(ranges.begin(), ranges.end()); }
+void MediaSelector::SetTargetRanges(std::span<const float> ranges) {
+  targetRanges_.assign(ranges.begin(), ranges.end());
+}
 
 void MediaSelector::SetFirstTargetValues(std::span<const float> values) {
   firstTargetValues_.assign(values.begin(), values.end());

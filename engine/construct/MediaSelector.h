@@ -52,8 +52,8 @@ class MediaSelector {
                             float averageCutLength);
   // Chooses the media of every segment: `media` holds the wanted length of each
   // and receives the choices.
-  void Select(ShotList& segments, ShotList& media, double materialFactor, float materialLength,
-              float averageCutLength, DWORD userFlags);
+  void Select(ShotList& segments, ShotList& media, double materialFactor, float materialLength, float averageCutLength,
+              DWORD userFlags);
 
   const std::shared_ptr<VideoVirtualSrc>& VirtualSource() const { return virtualSource_; }
 

@@ -42,11 +42,11 @@ TEST_F(MediaSelection, PictureCountIsThePicturesShareOrWhatTheVideoLeavesOpen) {
   };
   // Music 60 s, average cut 2 s, material factor 0.5.
   const Case cases[] = {
-      {40, 0, 1, 0},    // no pictures
-      {40, 3, 1, 3},    // the pictures' share 0.1 of the music: 6 s, 3 pictures
-      {40, 30, 1, 20},  // the video leaves 2/3 of the music: 40 s
-      {200, 30, 1, 15}, // the video could fill it all: at least half the music
-      {40, 3, 2, 6},    // two passes show each picture twice
+      {40, 0, 1, 0},     // no pictures
+      {40, 3, 1, 3},     // the pictures' share 0.1 of the music: 6 s, 3 pictures
+      {40, 30, 1, 20},   // the video leaves 2/3 of the music: 40 s
+      {200, 30, 1, 15},  // the video could fill it all: at least half the music
+      {40, 3, 2, 6},     // two passes show each picture twice
   };
   for (const Case& c : cases) {
     Serve(c.video, c.pictures);

@@ -26,8 +26,8 @@ class PartitionStrategy4 {
   // segment but the last) tells whether segment i + 1's media follows
   // segment i's without a gap.
   virtual void Partition(MediaSelector& selector, HostDataRef<IVideoData>& video, HostDataRef<IMusicData>& music,
-                         const std::shared_ptr<VideoVirtualSrc>& virtualSource, float musicLength,
-                         ShotList& segments, ShotList& media, std::vector<bool>& continues);
+                         const std::shared_ptr<VideoVirtualSrc>& virtualSource, float musicLength, ShotList& segments,
+                         ShotList& media, std::vector<bool>& continues);
 
   // Per segment, the target descriptor the selector gives at the music's
   // intensity where the segment starts, and its weights (1 for elements of 0

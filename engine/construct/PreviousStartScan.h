@@ -8,10 +8,14 @@
 // value is added to row[t].
 //
 // Choose gives exactly the choices and sums of ChooseReference, the
-// straightforward scan, much faster: a later j can only win when previous[j]
-// itself exceeds the best value so far (the gap penalty is negative), so
-// stretches whose largest previous value does not are skipped, and the others
-// are compared many values at a time.
+// straightforward scan, much faster. It works on blocks of 32 starts:
+//  - a later j can only win when previous[j] itself exceeds the best value so
+//    far (the gap penalty is not above 0), so blocks whose largest previous
+//    value does not are skipped, and the scan ends where no later block has one;
+//  - in a block that may hold a winner, scanning in order ends at the first of
+//    the block's largest values when that exceeds the best so far, and nowhere
+//    new otherwise, which many values at a time find at once. The sums are the
+//    scalar ones: single precision, nothing fused.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -20,7 +24,7 @@ namespace constr {
 
 class PreviousStartScan {
  public:
-  // The instructions that compare many values at a time.
+  // The instructions that handle many values at a time.
   enum class Instructions { kBest, kPortable, kAvx2, kAvx512 };
   static bool Supported(Instructions instructions);
 
@@ -34,23 +38,23 @@ class PreviousStartScan {
   static void ChooseReference(std::span<const float> gap, std::span<const float> previous, std::span<float> row,
                               std::span<std::int32_t> choices);
 
- private:
-  // Values per block of the previous row: its largest value is asked before
-  // the block is scanned.
   static constexpr std::int32_t kBlock = 32;
+  // In the block of 32 sums previous[k] + gap[k], counting only k = first ..
+  // last: the first k whose sum is the largest, when that exceeds `best`;
+  // otherwise -1.
+  using BlockWinnerFn = std::int32_t (*)(const float* previous, const float* gap, float best, std::int32_t first,
+                                         std::int32_t last);
 
-  // True when a value previous[k] + reversedGap[k] of one whole block
-  // (k = 0 .. kBlock - 1) exceeds `best`; vectorised where the processor
-  // allows. The sums are the scalar ones: single precision, no fused steps.
-  using AnyAboveFn = bool (*)(const float* previous, const float* reversedGap, float best);
-
+ private:
   std::int32_t slack_;
-  // reversedGap_[k] = gap[D - k]: for a fixed t the penalties of increasing j
-  // lie side by side, starting at reversedGap_[D - t].
+  // reversedGap_[k] = gap[D - k], then a block of padding: for a fixed t the
+  // penalties of increasing j lie side by side, from reversedGap_[D - t].
   std::vector<float> reversedGap_;
+  // The previous row, padded to whole blocks.
+  std::vector<float> previous_;
   std::vector<float> blockMaximum_;
   std::vector<float> laterMaximum_;  // the largest of the block and all after it
-  AnyAboveFn anyAbove_;
+  BlockWinnerFn blockWinner_;
 };
 
 }  // namespace constr

@@ -27,13 +27,21 @@ std::vector<float> Row(std::mt19937& random, std::size_t length, int kind) {
   std::vector<float> row(length);
   for (std::size_t j = 0; j < length; ++j) {
     switch (kind) {
-      case 0: row[j] = uniform(random); break;
-      case 1: row[j] = static_cast<float>(step(random)); break;
-      case 2: row[j] = static_cast<float>(j) * 0.01f + uniform(random) * 0.001f; break;
-      case 3: row[j] = std::sin(static_cast<float>(j) * 0.05f) * 3.0f; break;
+      case 0:
+        row[j] = uniform(random);
+        break;
+      case 1:
+        row[j] = static_cast<float>(step(random));
+        break;
+      case 2:
+        row[j] = static_cast<float>(j) * 0.01f + uniform(random) * 0.001f;
+        break;
+      case 3:
+        row[j] = std::sin(static_cast<float>(j) * 0.05f) * 3.0f;
+        break;
       default: {
         const int pick = step(random);
-        row[j] = pick == 3   ? std::numeric_limits<float>::quiet_NaN()
+        row[j] = pick == 3    ? std::numeric_limits<float>::quiet_NaN()
                  : pick == -3 ? -std::numeric_limits<float>::infinity()
                  : pick == 2  ? std::numeric_limits<float>::infinity()
                               : uniform(random);

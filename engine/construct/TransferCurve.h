@@ -37,8 +37,7 @@ class TransferCurve {
     for (const auto& point : points_)
       if (point.first == key) return false;
     points_.emplace_back(key, std::move(value));
-    std::stable_sort(points_.begin(), points_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(points_.begin(), points_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return true;
   }
 

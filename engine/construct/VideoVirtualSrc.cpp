@@ -141,7 +141,8 @@ void VideoVirtualSrc::LayOutVideoItem(std::int32_t item, const Parameters& p) {
   std::sort(points.begin(), points.end());
   const float clipStart = video_.GetClipStart();
   const float clipEnd = video_.GetClipEnd();
-  if (std::isfinite(clipStart) && (points.empty() || points.front() != clipStart)) points.insert(points.begin(), clipStart);
+  if (std::isfinite(clipStart) && (points.empty() || points.front() != clipStart))
+    points.insert(points.begin(), clipStart);
   if (std::isfinite(clipEnd) && (points.empty() || points.back() != clipEnd)) points.push_back(clipEnd);
 
   const std::size_t gaps = points.empty() ? 0 : points.size() - 1;
@@ -253,7 +254,8 @@ void VideoVirtualSrc::MergeContiguous() {
     while (last + 1 < shots_.size()) {
       const VideoShots& a = shots_[last];
       const VideoShots& b = shots_[last + 1];
-      const bool joins = a.itemIndex == b.itemIndex && (a.picture || std::fabs(a.sourceEnd - b.sourceStart) < kTouching);
+      const bool joins =
+          a.itemIndex == b.itemIndex && (a.picture || std::fabs(a.sourceEnd - b.sourceStart) < kTouching);
       if (!joins) break;
       ++last;
     }

@@ -23,12 +23,12 @@ namespace constr {
 class VideoVirtualSrc {
  public:
   struct Parameters {
-    float shuffleLevel = 0.0f;               // [0, 1]
-    std::vector<std::int32_t> pictures;      // item indices, in the order to show them
-    float maximumPieceLength = 0.0f;         // seconds: gaps are split into pieces of about this length
-    float pictureLength = 0.0f;              // seconds, of each picture shot
-    std::int32_t passes = 1;                 // times the video material is laid out
-    bool interleave = true;                  // spread the pictures evenly, else at their item's place
+    float shuffleLevel = 0.0f;           // [0, 1]
+    std::vector<std::int32_t> pictures;  // item indices, in the order to show them
+    float maximumPieceLength = 0.0f;     // seconds: gaps are split into pieces of about this length
+    float pictureLength = 0.0f;          // seconds, of each picture shot
+    std::int32_t passes = 1;             // times the video material is laid out
+    bool interleave = true;              // spread the pictures evenly, else at their item's place
   };
 
   // The descriptor of a picture's scene.

@@ -62,7 +62,8 @@ class VirtualSource : public ::testing::Test {
       EXPECT_EQ(shot.virtualStart, at);
       EXPECT_NEAR(shot.virtualEnd - shot.virtualStart, shot.length, 1e-4f);
       at = shot.virtualEnd;
-      pieces.push_back(shot.picture ? Piece{shot.itemIndex, -1, -1} : Piece{shot.itemIndex, shot.sourceStart, shot.sourceEnd});
+      pieces.push_back(shot.picture ? Piece{shot.itemIndex, -1, -1}
+                                    : Piece{shot.itemIndex, shot.sourceStart, shot.sourceEnd});
     }
     return pieces;
   }
@@ -109,8 +110,10 @@ TEST_F(VirtualSource, PassesRepeatTheVideoWhilePicturesShowAsOftenAsListed) {
   const std::vector<host::MediaItem> items = {Video(1, 5), Picture(2), Picture(3), Picture(4),
                                               Video(5, 3, {{0, 1}, {2, 3}})};
   // Item 1 is listed once, item 2 twice (shown on both passes), item 3 not.
-  EXPECT_EQ(Build(items, p), (std::vector<Piece>{{0, 0, 5}, {1, -1, -1}, {2, -1, -1}, {4, 0, 1}, {4, 2, 3},
-                                                 {0, 0, 5}, {2, -1, -1}, {4, 0, 1}, {4, 2, 3}}));
+  EXPECT_EQ(
+      Build(items, p),
+      (std::vector<Piece>{
+          {0, 0, 5}, {1, -1, -1}, {2, -1, -1}, {4, 0, 1}, {4, 2, 3}, {0, 0, 5}, {2, -1, -1}, {4, 0, 1}, {4, 2, 3}}));
   EXPECT_EQ(source_->Shots()[1].itemId, 2);
   p.pictures = {1};
   p.passes = 1'000'000'000;  // passes that would lay nothing are not walked
@@ -235,7 +238,7 @@ TEST_F(VirtualSource, QueriesMapBetweenTheAxisAndTheMedia) {
 TEST_F(VirtualSource, ScenesFollowTheSlicesEachShotShows) {
   host::MediaItem video = Video(1, 20, {{2, 12}, {14, 20}});
   video.slices = {Slice(15, 0.3f), Slice(0, 0.1f), Slice(8, 0.2f)};  // out of order
-  host::MediaItem bare = Video(2, 5);  // no slices: no scenes of its own
+  host::MediaItem bare = Video(2, 5);                                // no slices: no scenes of its own
   auto p = Plain();
   p.interleave = false;
   p.pictures = {1};
@@ -273,8 +276,7 @@ TEST_F(VirtualSource, HostTimesThatAreNotNumbersAreLeftOut) {
   video.highlights = {{kNaN, 3}};
   host::MediaItem noClip = Video(2, 5);
   noClip.clip = {kNaN, kNaN};
-  EXPECT_EQ(Build({video, noClip}, Plain()),
-            (std::vector<Piece>{{0, 0, 1.9f}, {0, 2.1f, 4}, {0, 6, 10}, {1, 0, 5}}));
+  EXPECT_EQ(Build({video, noClip}, Plain()), (std::vector<Piece>{{0, 0, 1.9f}, {0, 2.1f, 4}, {0, 6, 10}, {1, 0, 5}}));
   std::vector<std::pair<float, float>> highlights;
   source_->VirtualHighlights(highlights);
   EXPECT_TRUE(highlights.empty());
