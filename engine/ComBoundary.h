@@ -12,8 +12,9 @@
 #include "platform/base/hresult.h"
 
 // Runs `work`: S_OK when it returns (or the HRESULT it returns); S_FALSE for a
-// cancelled construction, E_OUTOFMEMORY when scratch space ran out, E_UNEXPECTED
-// for any other exception.
+// cancelled construction, E_OUTOFMEMORY when scratch space ran out,
+// E_INVALIDARG for host data that no construction can use, E_UNEXPECTED for any
+// other exception.
 template <class Work>
 HRESULT ComBoundary(Work&& work) noexcept {
   try {
@@ -27,6 +28,8 @@ HRESULT ComBoundary(Work&& work) noexcept {
     return S_FALSE;
   } catch (const InsufficientDiskSpaceError&) {
     return E_OUTOFMEMORY;
+  } catch (const InvalidHostDataError&) {
+    return E_INVALIDARG;
   } catch (...) {
     return E_UNEXPECTED;
   }

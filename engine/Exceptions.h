@@ -15,3 +15,11 @@ class InsufficientDiskSpaceError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The host gave a value that no construction can work with (a length that is
+// not a number or beyond a day, a tempo that is not above 0, more material than
+// one construction can lay out): the construction ends before it draws.
+class InvalidHostDataError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};

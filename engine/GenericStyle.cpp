@@ -7,6 +7,7 @@
 
 #include "engine/ComBoundary.h"
 #include "engine/ProgressState.h"
+#include "engine/construct/HostLimits.h"
 #include "engine/construct/MusicSectionComposer.h"
 #include "engine/construct/TimelineAssembly.h"
 #include "platform/atl/CComPtr.h"
@@ -119,6 +120,7 @@ void GenericStyle::ConstructFromMedia(IZRAppInfo* appInfo, HostDataRef<IMusicDat
                                       destl::TimeLine& timeline) {
   videoData.Prepare();
   const bool hasMusic = *userFlags & zr_flags::kHasMusic;
+  hasMusic_ = hasMusic;
   if (hasMusic) {
     if (*userFlags & zr_flags::kPrepareSections100) musicData.PrepareSections100();
     if (*userFlags & zr_flags::kPrepareSections20) musicData.PrepareSections20();
@@ -166,6 +168,10 @@ void GenericStyle::SelectCutPoints(IZRAppInfo* appInfo, HostDataRef<IMusicData>&
                                    HostDataRef<IVideoData>& videoData, ShotList& segments, ShotList& media) {
   cutPointSelector_->SetSources(musicData, videoData);
   musicLength_ = musicData.GetDuration();
+  // Lengths that no construction can cut end it before anything is drawn.
+  constr::RequireHostLength(musicLength_, "the music length");
+  constr::RequireHostLength(materialLength_, "the material length");
+  if (hasMusic_ && musicLength_ == 0.0f) throw InvalidHostDataError("the music has no length");
   const std::int32_t passes = PassCount();
   mediaSelector_->SetSources(appInfo, musicData, videoData);
   const std::int32_t minimumShots =

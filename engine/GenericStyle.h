@@ -49,7 +49,9 @@ class GenericStyle : public StyleBase {
                          EffectList& effects, SpanList& effectSpans, SegmentIndexList& effectSegments,
                          EffectList& transitions);
   // Fills the segment list and, for each segment, the media list with the
-  // wanted source length; keeps the music length.
+  // wanted source length; keeps the music length. A music or material length
+  // that is not a number from 0 to a day, or music of no length, ends the
+  // construction (InvalidHostDataError, E_INVALIDARG).
   virtual void SelectCutPoints(IZRAppInfo* appInfo, HostDataRef<IMusicData>& musicData,
                                HostDataRef<IVideoData>& videoData, ShotList& segments, ShotList& media);
   virtual void SelectMedia(ShotList& segments, ShotList& media, double materialFactor, DWORD* userFlags);
@@ -112,6 +114,8 @@ class GenericStyle : public StyleBase {
   float materialLength_ = 0.0f;
 
  private:
+  // The construction under way has music (user flag 0x1).
+  bool hasMusic_ = false;
   DWORD MakeStatus(IZRAppInfo* appInfo, HostDataRef<IMusicData>& musicData, HostDataRef<IVideoData>& videoData,
                    const ShotList& media) const;
 };

@@ -56,9 +56,8 @@ bool TempFile::Create(std::int64_t size) {
   if (GetTempFileNameA(folder.c_str(), kPrefix, 0, name) == 0) return false;
   name_ = name;
 
-  HANDLE handle =
-      CreateFileA(name_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileA(name_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   handle_ = handle;
   if (size == 0) return true;

@@ -1,6 +1,7 @@
 #include "timeline/TempFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +9,6 @@
 #include <optional>
 #include <regex>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "platform/base/fault.h"

@@ -1,0 +1,216 @@
+#include "engine/construct/PreviousStartScan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace constr {
+namespace {
+
+constexpr float kNothing = -std::numeric_limits<float>::infinity();
+
+std::int32_t BlockWinnerPortable(const float* previous, const float* gap, float best, std::int32_t first,
+                                 std::int32_t last) {
+  std::int32_t winner = -1;
+  for (std::int32_t k = first; k <= last; ++k) {
+    const float value = previous[k] + gap[k];
+    if (value > best) {
+      best = value;
+      winner = k;
+    }
+  }
+  return winner;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) std::int32_t BlockWinnerAvx2(const float* previous, const float* gap, float best,
+                                                             std::int32_t first, std::int32_t last) {
+  const __m256 limit = _mm256_set1_ps(best);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i from = _mm256_set1_epi32(first - 1);
+  const __m256i to = _mm256_set1_epi32(last + 1);
+  __m256 sums[4], above[4];
+  __m256 any = _mm256_setzero_ps();
+  for (int q = 0; q < 4; ++q) {
+    const __m256i index = _mm256_add_epi32(lanes, _mm256_set1_epi32(8 * q));
+    const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(index, from), _mm256_cmpgt_epi32(to, index));
+    sums[q] = _mm256_add_ps(_mm256_loadu_ps(previous + 8 * q), _mm256_loadu_ps(gap + 8 * q));
+    above[q] = _mm256_and_ps(_mm256_cmp_ps(sums[q], limit, _CMP_GT_OQ), _mm256_castsi256_ps(inside));
+    any = _mm256_or_ps(any, above[q]);
+  }
+  if (_mm256_movemask_ps(any) == 0) return -1;
+  // The largest of the sums above `best`, then the first lane holding it.
+  const __m256 nothing = _mm256_set1_ps(kNothing);
+  __m256 top = nothing;
+  for (int q = 0; q < 4; ++q) top = _mm256_max_ps(top, _mm256_blendv_ps(nothing, sums[q], above[q]));
+  top = _mm256_max_ps(top, _mm256_permute2f128_ps(top, top, 1));
+  top = _mm256_max_ps(top, _mm256_permute_ps(top, 0b01001110));
+  top = _mm256_max_ps(top, _mm256_permute_ps(top, 0b10110001));
+  std::uint32_t holders = 0;
+  for (int q = 0; q < 4; ++q) {
+    const __m256 holds = _mm256_and_ps(_mm256_cmp_ps(sums[q], top, _CMP_EQ_OQ), above[q]);
+    holders |= static_cast<std::uint32_t>(_mm256_movemask_ps(holds)) << (8 * q);
+  }
+  return __builtin_ctz(holders);
+}
+
+// Every lane of a 512-bit operation. The masked forms with every lane set
+// stand in for the plain ones, which leave GCC 12 warning about their
+// undefined pass-through operand.
+constexpr __mmask16 kAll512 = 0xFFFF;
+
+__attribute__((target("avx512f"))) inline __m512 Max512(__m512 a, __m512 b) {
+  return _mm512_mask_max_ps(a, kAll512, a, b);
+}
+
+__attribute__((target("avx512f"))) std::int32_t BlockWinnerAvx512(const float* previous, const float* gap, float best,
+                                                                  std::int32_t first, std::int32_t last) {
+  const std::uint32_t inside = (0xFFFFFFFFu >> (31 - last)) & (0xFFFFFFFFu << first);
+  const __m512 limit = _mm512_set1_ps(best);
+  const __m512 low = _mm512_add_ps(_mm512_loadu_ps(previous), _mm512_loadu_ps(gap));
+  const __m512 high = _mm512_add_ps(_mm512_loadu_ps(previous + 16), _mm512_loadu_ps(gap + 16));
+  const __mmask16 lowAbove = _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(inside), low, limit, _CMP_GT_OQ);
+  const __mmask16 highAbove = _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(inside >> 16), high, limit, _CMP_GT_OQ);
+  if ((lowAbove | highAbove) == 0) return -1;
+  // The largest of the sums above `best`, then the first lane holding it.
+  const __m512 nothing = _mm512_set1_ps(kNothing);
+  __m512 largest = Max512(_mm512_mask_blend_ps(lowAbove, nothing, low), _mm512_mask_blend_ps(highAbove, nothing, high));
+  largest = Max512(largest, _mm512_mask_shuffle_f32x4(largest, kAll512, largest, largest, 0b01001110));
+  largest = Max512(largest, _mm512_mask_shuffle_f32x4(largest, kAll512, largest, largest, 0b10110001));
+  largest = Max512(largest, _mm512_mask_permute_ps(largest, kAll512, largest, 0b01001110));
+  largest = Max512(largest, _mm512_mask_permute_ps(largest, kAll512, largest, 0b10110001));
+  const std::uint32_t holders =
+      _mm512_mask_cmp_ps_mask(lowAbove, low, largest, _CMP_EQ_OQ) |
+      (static_cast<std::uint32_t>(_mm512_mask_cmp_ps_mask(highAbove, high, largest, _CMP_EQ_OQ)) << 16);
+  return __builtin_ctz(holders);
+}
+#endif
+
+PreviousStartScan::BlockWinnerFn BlockWinnerFor(PreviousStartScan::Instructions instructions) {
+  using Instructions = PreviousStartScan::Instructions;
+  if (!PreviousStartScan::Supported(instructions))
+    throw std::invalid_argument("PreviousStartScan: instructions the processor does not have");
+#if defined(__x86_64__)
+  if (instructions == Instructions::kBest) {
+    if (PreviousStartScan::Supported(Instructions::kAvx512)) return BlockWinnerAvx512;
+    if (PreviousStartScan::Supported(Instructions::kAvx2)) return BlockWinnerAvx2;
+  }
+  if (instructions == Instructions::kAvx512) return BlockWinnerAvx512;
+  if (instructions == Instructions::kAvx2) return BlockWinnerAvx2;
+#endif
+  return BlockWinnerPortable;
+}
+
+void RequireSameLengths(std::size_t slack, std::span<const float> previous, std::span<float> row,
+                        std::span<std::int32_t> choices) {
+  if (previous.size() != slack + 1 || row.size() != slack + 1 || choices.size() != slack + 1)
+    throw std::invalid_argument("PreviousStartScan: rows of different lengths");
+}
+
+}  // namespace
+
+bool PreviousStartScan::Supported(Instructions instructions) {
+  switch (instructions) {
+    case Instructions::kBest:
+    case Instructions::kPortable:
+      return true;
+#if defined(__x86_64__)
+    case Instructions::kAvx2:
+      return __builtin_cpu_supports("avx2");
+    case Instructions::kAvx512:
+      return __builtin_cpu_supports("avx512f");
+#else
+    default:
+      return false;
+#endif
+  }
+  return false;
+}
+
+PreviousStartScan::PreviousStartScan(std::span<const float> gap, Instructions instructions)
+    : slack_(static_cast<std::int32_t>(gap.size()) - 1), blockWinner_(BlockWinnerFor(instructions)) {
+  if (gap.empty()) throw std::invalid_argument("PreviousStartScan: no gap penalties");
+  for (float penalty : gap)
+    if (penalty > 0.0f) throw std::invalid_argument("PreviousStartScan: a gap penalty above 0");
+  reversedGap_.assign(gap.rbegin(), gap.rend());
+  reversedGap_.resize(gap.size() + kBlock, kNothing);
+  const std::size_t blocks = (gap.size() + kBlock - 1) / kBlock;
+  previous_.resize(blocks * kBlock);
+  blockMaximum_.resize(blocks);
+  laterMaximum_.resize(blocks);
+}
+
+void PreviousStartScan::ChooseReference(std::span<const float> gap, std::span<const float> previous,
+                                        std::span<float> row, std::span<std::int32_t> choices) {
+  const auto slack = static_cast<std::int32_t>(gap.size()) - 1;
+  RequireSameLengths(gap.size() - 1, previous, row, choices);
+  std::int32_t choice = 0;
+  for (std::int32_t t = 0; t <= slack; ++t) {
+    std::int32_t bestJ = choice;
+    float best = previous[choice] + gap[t - choice];
+    for (std::int32_t j = choice + 1; j <= t; ++j) {
+      const float value = previous[j] + gap[t - j];
+      if (value > best) {
+        best = value;
+        bestJ = j;
+      }
+    }
+    choice = bestJ;
+    row[t] += best;
+    choices[t] = choice;
+  }
+}
+
+void PreviousStartScan::Choose(std::span<const float> previous, std::span<float> row, std::span<std::int32_t> choices) {
+  RequireSameLengths(static_cast<std::size_t>(slack_), previous, row, choices);
+  const std::int32_t slack = slack_;
+  const auto blocks = static_cast<std::int32_t>(blockMaximum_.size());
+  std::copy(previous.begin(), previous.end(), previous_.begin());
+  std::fill(previous_.begin() + slack + 1, previous_.end(), kNothing);
+
+  // The largest number of each block and of everything from it on; values
+  // that are not numbers never win and do not count.
+  for (std::int32_t b = 0; b < blocks; ++b) {
+    float largest = kNothing;
+    for (std::int32_t k = 0; k < kBlock; ++k) largest = std::max(largest, previous_[b * kBlock + k]);
+    blockMaximum_[b] = largest;
+  }
+  float later = kNothing;
+  for (std::int32_t b = blocks - 1; b >= 0; --b) {
+    later = std::max(later, blockMaximum_[b]);
+    laterMaximum_[b] = later;
+  }
+
+  const float* prev = previous_.data();
+  std::int32_t choice = 0;
+  for (std::int32_t t = 0; t <= slack; ++t) {
+    // gap[t - j] == gapOf[j]
+    const float* gapOf = reversedGap_.data() + (slack - t);
+    std::int32_t bestJ = choice;
+    float best = prev[choice] + gapOf[choice];
+    // A first value that is not a number is never replaced.
+    const std::int32_t from = std::isnan(best) ? t + 1 : choice + 1;
+    for (std::int32_t block = from / kBlock; from <= t && block <= t / kBlock; ++block) {
+      // previous[j] + gap <= previous[j]: no j from here on can beat a best at
+      // least as large as every previous value from here on.
+      if (laterMaximum_[block] <= best) break;
+      if (blockMaximum_[block] <= best) continue;
+      const std::int32_t base = block * kBlock;
+      const std::int32_t winner = blockWinner_(prev + base, gapOf + base, best, std::max(from, base) - base,
+                                               std::min(t, base + kBlock - 1) - base);
+      if (winner < 0) continue;
+      bestJ = base + winner;
+      best = prev[bestJ] + gapOf[bestJ];
+    }
+    choice = bestJ;
+    row[t] += best;
+    choices[t] = choice;
+  }
+}
+
+}  // namespace constr

@@ -1,0 +1,113 @@
+#include "engine/construct/PreviousStartScan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+using constr::PreviousStartScan;
+
+std::vector<float> GapPenalties(std::size_t slack) {
+  std::vector<float> gap(slack + 1);
+  gap[0] = -0.9f;
+  for (std::size_t e = 1; e < gap.size(); ++e) gap[e] = static_cast<float>(-0.9 / std::sqrt(static_cast<double>(e)));
+  return gap;
+}
+
+// Rows of every kind the partition can meet: smooth, stepped (many ties),
+// rising (choices move on), with values that are not numbers or infinite.
+std::vector<float> Row(std::mt19937& random, std::size_t length, int kind) {
+  std::uniform_real_distribution<float> uniform(-10.0f, 10.0f);
+  std::uniform_int_distribution<int> step(-3, 3);
+  std::vector<float> row(length);
+  for (std::size_t j = 0; j < length; ++j) {
+    switch (kind) {
+      case 0:
+        row[j] = uniform(random);
+        break;
+      case 1:
+        row[j] = static_cast<float>(step(random));
+        break;
+      case 2:
+        row[j] = static_cast<float>(j) * 0.01f + uniform(random) * 0.001f;
+        break;
+      case 3:
+        row[j] = std::sin(static_cast<float>(j) * 0.05f) * 3.0f;
+        break;
+      default: {
+        const int pick = step(random);
+        row[j] = pick == 3    ? std::numeric_limits<float>::quiet_NaN()
+                 : pick == -3 ? -std::numeric_limits<float>::infinity()
+                 : pick == 2  ? std::numeric_limits<float>::infinity()
+                              : uniform(random);
+      }
+    }
+  }
+  if (kind == 5) row[0] = std::numeric_limits<float>::quiet_NaN();
+  return row;
+}
+
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// The fast scan against the straightforward one, choice for choice and bit for
+// bit, on many generated rows, with every kind of instructions the processor has.
+void HoldToReference(PreviousStartScan::Instructions instructions) {
+  std::mt19937 random(20240611);
+  for (std::size_t slack : {0u, 1u, 31u, 32u, 33u, 63u, 64u, 100u, 257u, 1000u}) {
+    const std::vector<float> gap = GapPenalties(slack);
+    PreviousStartScan scan(gap, instructions);
+    for (int kind = 0; kind < 6; ++kind) {
+      for (int round = 0; round < 8; ++round) {
+        const std::vector<float> previous = Row(random, slack + 1, kind);
+        const std::vector<float> scores = Row(random, slack + 1, round % 4);
+        std::vector<float> fastRow = scores, referenceRow = scores;
+        std::vector<std::int32_t> fast(slack + 1), reference(slack + 1);
+        scan.Choose(previous, fastRow, fast);
+        PreviousStartScan::ChooseReference(gap, previous, referenceRow, reference);
+        ASSERT_EQ(fast, reference) << "slack " << slack << " kind " << kind;
+        ASSERT_TRUE(SameBits(fastRow, referenceRow)) << "slack " << slack << " kind " << kind;
+      }
+    }
+  }
+}
+
+TEST(PreviousStartScan, GivesExactlyTheChoicesOfTheStraightforwardScan) {
+  using Instructions = PreviousStartScan::Instructions;
+  for (auto instructions : {Instructions::kBest, Instructions::kPortable, Instructions::kAvx2, Instructions::kAvx512}) {
+    if (!PreviousStartScan::Supported(instructions)) continue;
+    SCOPED_TRACE(static_cast<int>(instructions));
+    HoldToReference(instructions);
+  }
+}
+
+TEST(PreviousStartScan, ChoicesOnAHandMadeRow) {
+  // Gap penalties -0.9, -0.9, -0.636, -0.52: the choice for t starts at the
+  // choice for t - 1, and ties keep the smaller start.
+  const std::vector<float> gap = GapPenalties(3);
+  const std::vector<float> previous = {1.0f, 0.0f, 3.0f, 3.0f};
+  std::vector<float> row(4, 0.0f);
+  std::vector<std::int32_t> choices(4);
+  PreviousStartScan::ChooseReference(gap, previous, row, choices);
+  EXPECT_EQ(choices, (std::vector<std::int32_t>{0, 0, 2, 2}));
+  EXPECT_FLOAT_EQ(row[0], 0.1f);
+  EXPECT_FLOAT_EQ(row[1], 0.1f);
+  EXPECT_FLOAT_EQ(row[2], 2.1f);
+  EXPECT_FLOAT_EQ(row[3], 2.1f);
+}
+
+TEST(PreviousStartScan, RefusesPenaltiesAboveZeroAndRowsOfOtherLengths) {
+  EXPECT_THROW(PreviousStartScan(std::vector<float>{-0.9f, 0.1f}), std::invalid_argument);
+  PreviousStartScan scan(GapPenalties(3));
+  std::vector<float> previous(3), row(4);
+  std::vector<std::int32_t> choices(4);
+  EXPECT_THROW(scan.Choose(previous, row, choices), std::invalid_argument);
+}
+
+}  // namespace
