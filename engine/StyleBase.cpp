@@ -276,6 +276,7 @@ std::uint32_t StyleBase::StyleId() const {
 STDMETHODIMP StyleBase::GetStyleDetails(DWORD* pStyleID, BSTR* pInternalName, BSTR* pLocName, BSTR* pLocDesc,
                                         BSTR* pIconPath, BSTR* pSampleZoralPath) {
   return ComBoundary([&] {
+    const DWORD id = StyleId();
     // The folder's icon and sample movie are named like the folder.
     const std::string folder = moduleDrive_ + moduleDirectory_ + moduleBase_ + "\\" + moduleBase_;
     const StringUtil text;
@@ -294,7 +295,7 @@ STDMETHODIMP StyleBase::GetStyleDetails(DWORD* pStyleID, BSTR* pInternalName, BS
     strings.Add(pIconPath, [&] { return AllocBstr(text.ToWide(folder + ".bmp")); });
     strings.Add(pSampleZoralPath, [&] { return AllocBstr(text.ToWide(folder + ".wmv")); });
     if (!strings.HandOut()) return E_OUTOFMEMORY;
-    if (pStyleID) *pStyleID = StyleId();
+    if (pStyleID) *pStyleID = id;
     return S_OK;
   });
 }
