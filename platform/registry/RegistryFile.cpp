@@ -1,6 +1,5 @@
 #include "platform/registry/RegistryFile.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -136,8 +135,10 @@ constexpr std::size_t kTempSuffixLength = 6;
 bool IsTempCopyName(const std::string& name, const std::string& fileName) {
   const std::string prefix = fileName + std::string(kTempInfix);
   if (name.size() != prefix.size() + kTempSuffixLength || name.compare(0, prefix.size(), prefix) != 0) return false;
-  for (std::size_t i = prefix.size(); i < name.size(); ++i)
-    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
   return true;
 }
 
