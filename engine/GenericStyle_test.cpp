@@ -5,15 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/testing/DriverFixture.h"
+#include "timeline/testing/LevelParam.h"
 
 namespace {
 
@@ -212,9 +213,9 @@ TEST_F(GenericStyleTest, MakeStatCountsTheEffectsAndTransitionsOfTheLastConstruc
   CComQIPtr<IZRMakeStat> stat(style_);
   ASSERT_NE(stat.p, nullptr);
   double value = -1;
-  EXPECT_EQ(stat->GetMakeStat(1, &value, nullptr), S_OK);
+  EXPECT_EQ(stat->GetMakeStat(1, &value, nullptr), E_FAIL);  // E_FAIL with the value written
   EXPECT_EQ(value, 3.0);
-  EXPECT_EQ(stat->GetMakeStat(2, &value, nullptr), S_OK);
+  EXPECT_EQ(stat->GetMakeStat(2, &value, nullptr), E_FAIL);
   EXPECT_EQ(value, 4.0);
 }
 
@@ -270,6 +271,28 @@ TEST_F(GenericStyleTest, ShuffleLevelsAreClampedToZeroToOne) {
     EXPECT_FLOAT_EQ(Style().ShuffleLevel(), c.want) << c.level;
     EXPECT_FLOAT_EQ(Style().MediaSelectorShuffleLevel(), c.want) << c.level;
   }
+}
+
+TEST_F(GenericStyleTest, APictureClipCarriesThePictureEffect) {
+  // The flat compositor stands in for the picture compositor: it lays the
+  // effect over the picture's segment.
+  host::MediaDescription media;
+  media.items = {Picture(7), Video(8, 20)};
+  ScriptedStyle::Script script;
+  script.segments = {{0, 3, -1}, {3, 2, -1}};
+  script.flatCandidates = {std::make_shared<destl::testing::LevelParam>(u"", false, 5), nullptr};
+  Serve(media, script);
+  ASSERT_EQ(Construct(), S_OK);
+
+  const destl::Composition& main = Style().built->VideoCompositions().at(0);
+  const destl::SrcClip& picture = main.GetTracks().at(0).GetClips().at(0);
+  EXPECT_EQ(picture.GetSourceType(), destl::SrcClip::kPictureSlot);
+  ASSERT_EQ(picture.GetEffects().size(), 1u);
+  const auto* effect = dynamic_cast<const destl::testing::LevelParam*>(picture.GetEffects()[0].GetParam());
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(effect->Level(), 5);
+  EXPECT_FLOAT_EQ(picture.GetEffects()[0].GetStart(), 0.0f);
+  EXPECT_FLOAT_EQ(picture.GetEffects()[0].GetStop(), 3.0f);
 }
 
 // ---- the host's calls
@@ -337,7 +360,7 @@ TEST_F(GenericStyleTest, WithMusicTheSectionsArePreparedAsTheFlagsAsk) {
     Monitor().StartRecording();
     // The music sections' composition ends the construction here: it is not
     // part of the engine yet.
-    Construct();
+    EXPECT_EQ(Construct(), E_UNEXPECTED);
     Monitor().StopRecording();
     std::vector<std::string> calls = CallsFrom(Monitor(), "IVideoData::Prepare");
     calls.resize(std::min(calls.size(), c.want.size()));

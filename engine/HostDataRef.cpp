@@ -432,9 +432,75 @@ void SetHostFactory(HostDataRef<IZRInterfaceObjectFactory> factory) { FactorySlo
 
 IZRInterfaceObjectFactory* HostFactory() { return FactorySlot().Get(); }
 
-template class HostDataRef<IVideoData>;
-template class HostDataRef<IMusicData>;
-template class HostDataRef<ISlice>;
-template class HostDataRef<ITimedData>;
-template class HostDataRef<IAudioInfo>;
-template class HostDataRef<IZRInterfaceObjectFactory>;
+// Each kind instantiates its own members one by one: clang (14) would also
+// instantiate, for `template class`, the members whose constraints exclude the
+// kind, and fail on them.
+#define ZORAL_HOLDER_MEMBERS(I)                                       \
+  template HostDataRef<I> HostDataRef<I>::Adopt(IZRDataProcessor*);   \
+  template void HostDataRef<I>::Attach(I*);                           \
+  template I* HostDataRef<I>::Get();
+
+ZORAL_HOLDER_MEMBERS(IVideoData)
+template bool HostDataRef<IVideoData>::SelectItem(std::int32_t);
+template std::int32_t HostDataRef<IVideoData>::GetItemCount();
+template std::int32_t HostDataRef<IVideoData>::GetPictureCount();
+template std::string HostDataRef<IVideoData>::GetName() const;
+template std::vector<HostDataRef<ISlice>> HostDataRef<IVideoData>::GetSlices() const;
+template std::vector<float> HostDataRef<IVideoData>::GetShotBoundaries() const;
+template float HostDataRef<IVideoData>::GetTotalVideoDuration();
+template std::int32_t HostDataRef<IVideoData>::GetItemId();
+template bool HostDataRef<IVideoData>::IsVideoItem(std::int32_t);
+template std::vector<FloatPair> HostDataRef<IVideoData>::GetHighlights() const;
+template std::vector<FloatPair> HostDataRef<IVideoData>::GetRanges() const;
+template float HostDataRef<IVideoData>::GetClipStart();
+template float HostDataRef<IVideoData>::GetClipEnd();
+template void HostDataRef<IVideoData>::Prepare();
+
+ZORAL_HOLDER_MEMBERS(IMusicData)
+template float HostDataRef<IMusicData>::GetDuration();
+template void HostDataRef<IMusicData>::SetTargetDuration(float);
+template void HostDataRef<IMusicData>::SelectSection(std::int32_t);
+template std::int32_t HostDataRef<IMusicData>::GetSectionCount();
+template std::int32_t HostDataRef<IMusicData>::GetClipUserId();
+template std::string HostDataRef<IMusicData>::GetName(std::int32_t) const;
+template HostDataRef<ITimedData> HostDataRef<IMusicData>::GetTempo(float, float) const;
+template float HostDataRef<IMusicData>::GetMusicTempo();
+template HostDataRef<ITimedData> HostDataRef<IMusicData>::GetOnsets(float, float) const;
+template HostDataRef<ITimedData> HostDataRef<IMusicData>::GetEvents(float, float) const;
+template HostDataRef<ITimedData> HostDataRef<IMusicData>::GetIntensity(float, float) const;
+template HostDataRef<IAudioInfo> HostDataRef<IMusicData>::GetAudioInfo() const;
+template std::pair<std::int16_t, std::int16_t> HostDataRef<IMusicData>::GetPeaks(std::int32_t) const;
+template void HostDataRef<IMusicData>::SetTempo(float);
+template void HostDataRef<IMusicData>::PrepareSections10();
+template void HostDataRef<IMusicData>::PrepareSections20();
+template void HostDataRef<IMusicData>::PrepareSections100();
+template void HostDataRef<IMusicData>::SetTargetDurationNoMusic(float);
+
+ZORAL_HOLDER_MEMBERS(ITimedData)
+template float HostDataRef<ITimedData>::ValueAt(float);
+template FloatPair HostDataRef<ITimedData>::GetEvent(std::int32_t) const;
+template std::int32_t HostDataRef<ITimedData>::GetEventCount() const;
+template std::vector<float> HostDataRef<ITimedData>::GetEventTimes() const;
+template std::vector<float> HostDataRef<ITimedData>::GetEventValues() const;
+
+ZORAL_HOLDER_MEMBERS(ISlice)
+template float HostDataRef<ISlice>::GetStart() const;
+template float HostDataRef<ISlice>::GetEnd() const;
+template std::vector<std::uint16_t> HostDataRef<ISlice>::GetSignature() const;
+template std::vector<float> HostDataRef<ISlice>::GetValues(std::int32_t) const;
+template std::vector<float> HostDataRef<ISlice>::GetDescriptor() const;
+template void HostDataRef<ISlice>::SetValue1(float);
+template void HostDataRef<ISlice>::SetValue2(float);
+template void HostDataRef<ISlice>::SetValue3(float);
+template void HostDataRef<ISlice>::SetValuePair(float, float);
+
+ZORAL_HOLDER_MEMBERS(IAudioInfo)
+template FloatPair HostDataRef<IAudioInfo>::GetStart() const;
+template FloatPair HostDataRef<IAudioInfo>::GetFadeInStart() const;
+template FloatPair HostDataRef<IAudioInfo>::GetFadeInEnd() const;
+template FloatPair HostDataRef<IAudioInfo>::GetFadeOutStart() const;
+template FloatPair HostDataRef<IAudioInfo>::GetFadeOutEnd() const;
+template FloatPair HostDataRef<IAudioInfo>::GetEnd() const;
+
+ZORAL_HOLDER_MEMBERS(IZRInterfaceObjectFactory)
+#undef ZORAL_HOLDER_MEMBERS

@@ -13,7 +13,8 @@ constexpr UINT kResolutionMs = 500;
 void CALLBACK ReportProgress(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
   auto* style = reinterpret_cast<StyleBase*>(user);
   if (!style) return;
-  IZRStyleEvent* sink = style->EventSink();
+  // A reference of the callback's own: the host may withdraw the sink meanwhile.
+  const ATL::CComPtr<IZRStyleEvent> sink = style->EventSink();
   if (!sink) return;
   const ProgressState::Reading now = ProgressState::Module().Read();
   sink->Fire(now.progress, now.total);
@@ -34,7 +35,7 @@ void ProgressScope::Finish(HRESULT result) {
   if (finished_) return;
   finished_ = true;
   if (timer_) timeKillEvent(timer_);
-  if (IZRStyleEvent* sink = style_.EventSink()) {
+  if (const ATL::CComPtr<IZRStyleEvent> sink = style_.EventSink()) {
     const LONG value = result == S_OK ? 100 : 0;
     sink->Fire(value, value);
   }

@@ -8,8 +8,9 @@
 // (100, 100) for S_OK, (0, 0) for any other result, S_FALSE of a cancelled
 // construction included. Without an advised sink nothing is sent.
 //
-// The sink is called from the timer's thread: the host's sink must be safe to
-// call from any thread.
+// The sink is called from the timer's thread, with a reference the callback
+// takes for the call: the host's sink must be safe to call, and to release,
+// from any thread.
 #include "platform/base/hresult.h"
 
 class StyleBase;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -228,18 +229,59 @@ TEST_F(ProgressTest, ACancelFromTheSinkOnTheTimersThreadStopsTheConstruction) {
   EXPECT_EQ(Last().progress, 0);
 }
 
-TEST_F(ProgressTest, ARequestLeftFromBeforeDoesNotCancelTheNextConstruction) {
+TEST_F(ProgressTest, ACancelBeforeTheConstructionStopsItAtItsFirstCheckpoint) {
+  // The user cancels just before the host's call arrives: the request waits.
   ServeAdvised();
   ASSERT_EQ(style_->CancelConstruction(), S_OK);
+  Style().steps.clear();
+  EXPECT_EQ(Construct(), S_FALSE);
+  EXPECT_EQ(Style().steps, (std::vector<std::string>{"ComputeDurations", "ComputeDurations"}));
+  EXPECT_EQ(Last().progress, 0);
+  EXPECT_EQ(Last().total, 0);
+
+  // The next construction runs normally.
   EXPECT_EQ(Construct(), S_OK);
   EXPECT_EQ(Last().progress, 100);
+  EXPECT_EQ(Last().total, 100);
+}
 
-  // Nor does one made while the timeline is written.
-  CComPtr<IAMTimeline> timeline;
-  LONG preview = 0;
-  ASSERT_EQ(style_->ProcessZoralTimeLine(App(), &timeline, &preview), S_OK);
-  ASSERT_EQ(style_->CancelConstruction(), S_OK);
-  EXPECT_EQ(Construct(), S_OK);
+// A sink that takes a moment in Fire and then writes its record, so that one
+// withdrawn and destroyed meanwhile would be written after it went.
+class FleetingSink : public RecordingSink {
+ public:
+  FleetingSink() {
+    ++live;
+    onFire = [](const Event&) { std::this_thread::sleep_for(100us); };
+  }
+  ~FleetingSink() { --live; }
+  static inline std::atomic<int> live{0};
+};
+
+TEST_F(ProgressTest, TheHostMayWithdrawOrReplaceItsSinkWhileTheTimerFires) {
+  platform::timer::SetTimeScale(0.001);  // a periodic event every millisecond
+  ScriptedStyle::Script script;
+  script.during = [this](const std::string& step) {
+    if (step != "SelectCutPoints") return;
+    for (int round = 0; round < 200; ++round) {
+      CComObject<FleetingSink>* sink = nullptr;
+      ASSERT_EQ(CComObject<FleetingSink>::CreateInstance(&sink), S_OK);
+      sink->AddRef();
+      DWORD cookie = 0;
+      ASSERT_EQ(style_->Advise(sink, &cookie), S_OK);
+      EXPECT_TRUE(sink->WaitForMore(1)) << "round " << round;
+      // Now only the style holds it; withdrawing or replacing it destroys it,
+      // perhaps while the timer's thread is inside its Fire.
+      sink->Release();
+      if (round % 2 == 1) {
+        ASSERT_EQ(style_->UnAdvise(cookie), S_OK);
+      }
+    }
+    ASSERT_EQ(style_->UnAdvise(1), S_OK);
+  };
+  ServeAdvised(script);
+  ASSERT_EQ(style_->UnAdvise(1), S_OK);
+  ASSERT_EQ(Construct(), S_OK);
+  EXPECT_EQ(FleetingSink::live, 0) << "every sink went with its last reference";
 }
 
 TEST_F(ProgressTest, TheFinalEventWaitsForAPeriodicOneThatIsRunning) {

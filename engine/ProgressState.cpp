@@ -44,11 +44,6 @@ void ProgressState::RequestCancel() {
   cancelRequested_ = true;
 }
 
-void ProgressState::ClearCancelRequest() {
-  Lock lock(section_);
-  cancelRequested_ = false;
-}
-
 ProgressState::Reading ProgressState::Read() const {
   Lock lock(section_);
   return {progress_, total_};

@@ -33,10 +33,9 @@ class ProgressState {
   // Throws CancelException if a cancel was requested, consuming the request.
   void TestCancel();
 
-  // Any thread, also while no construction runs.
+  // Any thread, also while no construction runs: the request stays until a
+  // checkpoint consumes it, so it may cancel the next construction.
   void RequestCancel();
-  // Drops a request that no checkpoint has consumed.
-  void ClearCancelRequest();
 
   Reading Read() const;
 

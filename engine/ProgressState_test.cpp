@@ -55,13 +55,6 @@ TEST(ProgressState, OnlyTheOperationsWithACancelTestStop) {
   EXPECT_NO_THROW(state.TestCancel());
 }
 
-TEST(ProgressState, AClearedRequestStopsNothing) {
-  ProgressState state;
-  state.RequestCancel();
-  state.ClearCancelRequest();
-  EXPECT_NO_THROW(state.Update(5, 100));
-}
-
 TEST(ProgressState, AThrowingCheckpointLeavesTheStateFreeForOtherThreads) {
   ProgressState state;
   state.RequestCancel();

@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/ComBoundary.h"
 #include "engine/ProgressScope.h"
 #include "engine/ProgressState.h"
+#include "engine/StringHandOut.h"
 #include "engine/ThisModule.h"
 #include "platform/crt/crt.h"
 #include "platform/win32/module.h"
@@ -144,17 +146,25 @@ HRESULT StyleBase::ReadAppInfo(IZRAppInfo* pAppInfo) {
     if (HRESULT hr = AdoptMediaData(*media); FAILED(hr)) return hr;
   }
 
-  ATL::CComPtr<IZRUserPrefs> prefs;
-  if (HRESULT hr = pAppInfo->QueryInterface(&prefs); FAILED(hr)) return hr;
-  DWORD seed = 0;
-  if (HRESULT hr = prefs->GetRandomSeed(&seed); FAILED(hr)) return hr;
-  randomSeed_ = seed % 1000;
-  std::srand((randomSeed_ * 1000000u) % 65535u);
+  // The preferences are asked for afresh for each read, and given back after it.
+  {
+    ATL::CComPtr<IZRUserPrefs> prefs;
+    if (HRESULT hr = pAppInfo->QueryInterface(&prefs); FAILED(hr)) return hr;
+    DWORD seed = 0;
+    if (HRESULT hr = prefs->GetRandomSeed(&seed); FAILED(hr)) return hr;
+    randomSeed_ = seed % 1000;
+    std::srand((randomSeed_ * 1000000u) % 65535u);
+  }
 
   float minimum = 0, maximum = 0, length = 0;
   GetDurations(&minimum, &maximum, &length);
   float wished = 0;
-  const bool haveWish = SUCCEEDED(prefs->GetUserDuration(&wished));
+  bool haveWish = false;
+  {
+    ATL::CComPtr<IZRUserPrefs> prefs;
+    if (HRESULT hr = pAppInfo->QueryInterface(&prefs); FAILED(hr)) return hr;
+    haveWish = SUCCEEDED(prefs->GetUserDuration(&wished));
+  }
   if ((userFlags_ & zr_flags::kUserDuration) && haveWish) {
     length = wished;
     if (length < minimum) length = minimum;
@@ -193,9 +203,8 @@ STDMETHODIMP StyleBase::ConstructZoral(IZRAppInfo* pAppInfo, IAMTimeline*) {
   if (!pAppInfo) return E_POINTER;
   if (!initialized_) return E_UNEXPECTED;
   return ComBoundary([&]() -> HRESULT {
-    // A request left from an earlier call (or from between calls) is not for
-    // this construction.
-    ProgressState::Module().ClearCancelRequest();
+    // A cancel request made before this call stays set: the user may cancel
+    // just before the host's call arrives, and the first checkpoint takes it.
     timeline_.reset();
     UpdateStyleData(pAppInfo);
     if (HRESULT hr = ReadAppInfo(pAppInfo); FAILED(hr)) return hr;
@@ -267,32 +276,37 @@ std::uint32_t StyleBase::StyleId() const {
 STDMETHODIMP StyleBase::GetStyleDetails(DWORD* pStyleID, BSTR* pInternalName, BSTR* pLocName, BSTR* pLocDesc,
                                         BSTR* pIconPath, BSTR* pSampleZoralPath) {
   return ComBoundary([&] {
-    if (pStyleID) *pStyleID = StyleId();
-    if (pInternalName) *pInternalName = moduleBaseName_.Copy();
-    if (pLocName) nameTable_.CopyTo(pLocName);
-    if (pLocDesc) descriptionTable_.CopyTo(pLocDesc);
+    const DWORD id = StyleId();
     // The folder's icon and sample movie are named like the folder.
     const std::string folder = moduleDrive_ + moduleDirectory_ + moduleBase_ + "\\" + moduleBase_;
     const StringUtil text;
-    if (pIconPath) *pIconPath = AllocBstr(text.ToWide(folder + ".bmp"));
-    if (pSampleZoralPath) *pSampleZoralPath = AllocBstr(text.ToWide(folder + ".wmv"));
+    StringHandOut strings;
+    strings.Add(pInternalName, [&] { return moduleBaseName_.Copy(); });
+    strings.Add(pLocName, [&] {
+      BSTR name = nullptr;
+      nameTable_.CopyTo(&name);
+      return name;
+    });
+    strings.Add(pLocDesc, [&] {
+      BSTR description = nullptr;
+      descriptionTable_.CopyTo(&description);
+      return description;
+    });
+    strings.Add(pIconPath, [&] { return AllocBstr(text.ToWide(folder + ".bmp")); });
+    strings.Add(pSampleZoralPath, [&] { return AllocBstr(text.ToWide(folder + ".wmv")); });
+    if (!strings.HandOut()) return E_OUTOFMEMORY;
+    if (pStyleID) *pStyleID = id;
+    return S_OK;
   });
 }
 
 STDMETHODIMP StyleBase::GetDefaultText(BSTR* pTitleIntName, BSTR* pCreditsIntName) {
-  ATL::CComBSTR title, credits;
-  if (pTitleIntName) {
-    title.Attach(defaultTitleName_.Copy());
-    if (!title) return E_OUTOFMEMORY;
-  }
-  if (pCreditsIntName) {
-    credits.Attach(defaultCreditsName_.Copy());
-    if (!credits) return E_OUTOFMEMORY;
-  }
-  // Both copies exist: hand them out (nothing is written on failure).
-  if (pTitleIntName) *pTitleIntName = title.Detach();
-  if (pCreditsIntName) *pCreditsIntName = credits.Detach();
-  return S_OK;
+  return ComBoundary([&] {
+    StringHandOut strings;
+    strings.Add(pTitleIntName, [&] { return defaultTitleName_.Copy(); });
+    strings.Add(pCreditsIntName, [&] { return defaultCreditsName_.Copy(); });
+    return strings.HandOut() ? S_OK : E_OUTOFMEMORY;
+  });
 }
 
 STDMETHODIMP StyleBase::GetCapabilities(DWORD* pCapabilities) {
@@ -315,15 +329,30 @@ STDMETHODIMP StyleBase::GetShuffle(double* pShuffle) {
   return S_OK;
 }
 
+ATL::CComPtr<IZRStyleEvent> StyleBase::EventSink() const {
+  std::lock_guard lock(sinkLock_);
+  return sink_;
+}
+
+// The sink that goes is released outside the lock: its release runs the host's code.
 STDMETHODIMP StyleBase::Advise(IZRStyleEvent* pSink, DWORD* dwCookie) {
   if (!pSink || !dwCookie) return E_POINTER;
-  sink_ = pSink;
+  ATL::CComPtr<IZRStyleEvent> previous(pSink);
+  {
+    std::lock_guard lock(sinkLock_);
+    std::swap(sink_, previous);
+  }
   *dwCookie = kSinkCookie;
   return S_OK;
 }
 
 STDMETHODIMP StyleBase::UnAdvise(DWORD dwCookie) {
-  if (dwCookie == kSinkCookie) sink_.Release();
+  if (dwCookie != kSinkCookie) return S_OK;
+  ATL::CComPtr<IZRStyleEvent> withdrawn;
+  {
+    std::lock_guard lock(sinkLock_);
+    std::swap(sink_, withdrawn);
+  }
   return S_OK;
 }
 
@@ -337,15 +366,9 @@ STDMETHODIMP StyleBase::CancelConstruction() {
 
 STDMETHODIMP StyleBase::GetMakeStat(LONG type, double* pValue, double* pReserved) {
   if (!pValue && !pReserved) return E_INVALIDARG;
+  // E_FAIL on every path, also after the value is written: hosts ignore it.
   if (!pValue) return E_FAIL;
-  switch (type) {
-    case 1:
-      *pValue = effectCount_;
-      return S_OK;
-    case 2:
-      *pValue = transitionCount_;
-      return S_OK;
-    default:
-      return E_FAIL;
-  }
+  if (type == 1) *pValue = effectCount_;
+  if (type == 2) *pValue = transitionCount_;
+  return E_FAIL;
 }

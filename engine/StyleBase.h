@@ -12,6 +12,7 @@
 // The most derived class adds the object root and the COM map that answers both
 // interfaces.
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/HostDataRef.h"
@@ -67,8 +68,10 @@ class StyleBase : public IZRStyle, public IZRMakeStat {
 
   // The style folder followed by `name`; the folder alone for NULL.
   std::u16string StylePath(const WCHAR* name) const;
-  // The advised progress sink, if any.
-  IZRStyleEvent* EventSink() const { return sink_; }
+  // The advised progress sink, if any, with a reference of the caller's own:
+  // the progress timer calls it on its own thread while the host may withdraw
+  // or replace it on the host's thread.
+  ATL::CComPtr<IZRStyleEvent> EventSink() const;
 
  protected:
   // Initialize calls this when it has set the engine up; constructions and
@@ -107,6 +110,8 @@ class StyleBase : public IZRStyle, public IZRMakeStat {
   HostDataRef<IMusicData> musicData_;
   HostDataRef<IVideoData> videoData_;
   DWORD userFlags_ = 0;
+  // Advise and UnAdvise swap the sink, and the timer takes its reference, under this lock.
+  mutable std::mutex sinkLock_;
   ATL::CComPtr<IZRStyleEvent> sink_;
   DWORD makeStatus_ = 0;
   std::u16string styleFolder_;

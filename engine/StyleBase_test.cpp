@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -165,17 +166,45 @@ TEST_F(StyleTest, TakesItsIdFolderAndTextNamesFromTheModuleFile) {
   }
 }
 
-TEST_F(StyleTest, DefaultTextCopiesOnlyWhatIsAskedAndNothingWhenACopyFails) {
-  BSTR title = nullptr, credits = nullptr;
+TEST_F(StyleTest, DefaultTextCopiesOnlyWhatIsAsked) {
+  BSTR credits = nullptr;
   EXPECT_EQ(style_->GetDefaultText(nullptr, nullptr), S_OK);
   EXPECT_EQ(style_->GetDefaultText(nullptr, &credits), S_OK);
   EXPECT_FALSE(Take(credits).empty());
+}
 
-  platform::fault::Scope faults;
-  platform::fault::Inject({.call = "SysAllocString", .code = E_OUTOFMEMORY, .skip = 1, .count = 1, .subject = {}});
-  EXPECT_EQ(style_->GetDefaultText(&title, &credits), E_OUTOFMEMORY);
-  EXPECT_EQ(title, nullptr);
-  EXPECT_EQ(credits, nullptr);
+// A method that hands out several strings hands out none when one cannot be
+// made: those made are freed (the leak checker sees any that is not) and every
+// out pointer is NULL.
+TEST_F(StyleTest, AStringThatCannotBeMadeHandsOutNothing) {
+  struct Case {
+    const char* what;
+    int skip;  // allocations that succeed first
+    bool details;  // GetStyleDetails, else GetDefaultText
+  };
+  const Case cases[] = {
+      {"the internal name", 0, true},
+      {"the localized name's copy", 2, true},  // its lookup's own failure reads as an empty text
+      {"the icon path", 5, true},
+      {"the sample movie path", 6, true},
+      {"the title name", 0, false},
+      {"the credits name", 1, false},
+  };
+  const BSTR untouched = reinterpret_cast<BSTR>(0x10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DWORD id = 99;
+    BSTR strings[5] = {untouched, untouched, untouched, untouched, untouched};
+    platform::fault::Scope faults;
+    platform::fault::Inject({.call = "SysAllocString", .code = E_OUTOFMEMORY, .skip = c.skip, .count = 1,
+                             .subject = {}});
+    const HRESULT hr = c.details ? style_->GetStyleDetails(&id, &strings[0], &strings[1], &strings[2], &strings[3],
+                                                           &strings[4])
+                                 : style_->GetDefaultText(&strings[0], &strings[1]);
+    EXPECT_EQ(hr, E_OUTOFMEMORY);
+    for (BSTR s : std::span(strings, c.details ? 5 : 2)) EXPECT_EQ(s, nullptr);
+    EXPECT_EQ(id, 99u);
+  }
 }
 
 TEST_F(StyleTest, LocalizedNameAndDescriptionFollowTheModuleLanguage) {
@@ -253,7 +282,8 @@ TEST_F(StyleTest, AdviseKeepsOneSinkWithOneReference) {
   EXPECT_EQ(cookie, 1u);
   EXPECT_EQ(impl_->EventSink(), &first);
   EXPECT_EQ(style_->Advise(&second, &cookie), S_OK);  // replaces the first
-  EXPECT_EQ(Monitor().Counts()["IZRStyleEvent"], (host::KindCount{2, 2, 1}));
+  const host::KindCount sinks = Monitor().Counts()["IZRStyleEvent"];
+  EXPECT_EQ(sinks.handedOut - sinks.released, 1) << "one reference, to the second sink";
   EXPECT_EQ(style_->UnAdvise(2), S_OK);
   EXPECT_EQ(impl_->EventSink(), &second);
   EXPECT_EQ(style_->UnAdvise(1), S_OK);
@@ -348,9 +378,11 @@ TEST_F(StyleTest, ConstructionReadsTheHostInOrderAndHandsOverItsData) {
             (std::vector<std::string>{
                 "IZRAppInfo::QueryInterface", "IZRUserPrefs::GetUserFlags",  // UpdateStyleData
                 "IZRAppInfo::GetMediaData", "IZRMediaData::GetMusicDPHandle", "IZRMediaData::GetVideoDPHandle",
-                "IZRMediaData::GetInterfaceObjectFactory", "IZRAppInfo::QueryInterface",
-                "IZRUserPrefs::GetRandomSeed", "IZRUserPrefs::GetUserDuration", "IMusicData::GetSectionCount",
-                "IMusicData::SetTargetDuration", "IZRAppInfo::QueryInterface", "IZRUserPrefs::GetUserFlags"}));
+                "IZRMediaData::GetInterfaceObjectFactory",
+                "IZRAppInfo::QueryInterface", "IZRUserPrefs::GetRandomSeed",    // the preferences are
+                "IZRAppInfo::QueryInterface", "IZRUserPrefs::GetUserDuration",  // asked for each read
+                "IMusicData::GetSectionCount", "IMusicData::SetTargetDuration",
+                "IZRAppInfo::QueryInterface", "IZRUserPrefs::GetUserFlags"}));
   ASSERT_EQ(impl_->constructions.size(), 1u);
   const TestStyle::Construction& seen = impl_->constructions[0];
   EXPECT_EQ(seen.appInfo, App());
@@ -391,17 +423,21 @@ TEST_F(StyleTest, EveryFailingHostReadEndsTheConstructionWithItsResult) {
       {"IZRMediaData::GetInterfaceObjectFactory", "", 0},
       {"IZRAppInfo::QueryInterface", "IZRUserPrefs", 1},  // UpdateStyleData's own read is not reported
       {"IZRUserPrefs::GetRandomSeed", "", 0},
+      {"IZRAppInfo::QueryInterface", "IZRUserPrefs", 2},  // for the user's length
       {"IZRUserPrefs::GetUserFlags", "", 1},  // the re-read at the end
   };
   HRESULT code = MakeHr(0x80041000);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.call);
+    SCOPED_TRACE(c.call + std::string(" #") + std::to_string(c.skip + 1));
     Serve();
+    host::EventSink& sink = host_->MakeEventSink();
+    DWORD cookie = 0;
+    ASSERT_EQ(style_->Advise(&sink, &cookie), S_OK);
     platform::fault::Scope faults;
     platform::fault::Inject({.call = c.call, .code = ++code, .skip = c.skip, .count = 1, .subject = c.subject});
     EXPECT_EQ(Construct(), code);
     EXPECT_TRUE(impl_->constructions.empty());
-    EXPECT_EQ(impl_->EventSink(), nullptr);
+    EXPECT_TRUE(sink.Fired().empty()) << "no progress event, not even the final one";
     // Stop() checks that what was obtained before the failure was released.
   }
 }
@@ -473,10 +509,11 @@ TEST_F(StyleTest, MakeStatusAndStatisticsOfTheLastConstruction) {
   EXPECT_EQ(status, ZR_MAKE_HAD2REPEAT);
   EXPECT_EQ(style_->GetPostMakeStatus(nullptr), E_POINTER);
 
+  // E_FAIL on every path past the pointer test, also after writing the value.
   double value = -1, reserved = -1;
-  EXPECT_EQ(stat->GetMakeStat(1, &value, nullptr), S_OK);
+  EXPECT_EQ(stat->GetMakeStat(1, &value, nullptr), E_FAIL);
   EXPECT_EQ(value, 3.0);
-  EXPECT_EQ(stat->GetMakeStat(2, &value, &reserved), S_OK);
+  EXPECT_EQ(stat->GetMakeStat(2, &value, &reserved), E_FAIL);
   EXPECT_EQ(value, 2.0);
   EXPECT_EQ(reserved, -1);
   value = -1;
@@ -485,6 +522,15 @@ TEST_F(StyleTest, MakeStatusAndStatisticsOfTheLastConstruction) {
   EXPECT_EQ(stat->GetMakeStat(1, nullptr, nullptr), E_INVALIDARG);
   EXPECT_EQ(value, -1);
   EXPECT_EQ(reserved, -1);
+}
+
+TEST_F(StyleTest, ANullAppInfoKeepsThePreviousTimeline) {
+  ASSERT_EQ(Construct(), S_OK);
+  EXPECT_EQ(style_->ConstructZoral(nullptr, nullptr), E_POINTER);
+  EXPECT_EQ(style_->SetTimelineFormat({}, {}), S_OK) << "a timeline is still there";
+  CComPtr<IAMTimeline> written;
+  LONG preview = 0;
+  EXPECT_EQ(style_->ProcessZoralTimeLine(App(), &written, &preview), S_OK);
 }
 
 // ---- writing the editing timeline

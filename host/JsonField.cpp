@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "host/MediaDescription.h"
+#include "host/StrictJson.h"
 
 namespace host {
 
@@ -16,7 +17,7 @@ void JsonField::RequireObject(std::initializer_list<std::string_view> allowed) c
   if (!value_.is_object()) Fail("expected an object");
   for (const auto& [key, member] : value_.items()) {
     if (std::find(allowed.begin(), allowed.end(), key) == allowed.end())
-      JsonField(member, place_ + "/" + key).Fail("unknown key \"" + key + "\"");
+      JsonField(member, place_ + "/" + JsonPointerToken(key)).Fail("unknown key \"" + key + "\"");
   }
 }
 
@@ -24,7 +25,7 @@ bool JsonField::Has(std::string_view key) const { return value_.is_object() && v
 
 JsonField JsonField::operator[](std::string_view key) const {
   if (!Has(key)) Fail("missing \"" + std::string(key) + "\"");
-  return JsonField(value_.at(key), place_ + "/" + std::string(key));
+  return JsonField(value_.at(key), place_ + "/" + JsonPointerToken(key));
 }
 
 std::size_t JsonField::Size() const {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "host/JsonField.h"
+#include "host/StrictJson.h"
 
 namespace host {
 
@@ -135,8 +136,7 @@ class Reader {
   SceneSlice ReadSlice(const JsonField& f, TimeRange clip) {
     f.RequireObject({"start", "end", "descriptor", "signature", "values"});
     SceneSlice s;
-    s.range = {f["start"].Time(), f["end"].Time()};
-    if (s.range.start >= s.range.end) f.Fail("reversed range: start " + Seconds(s.range.start) + " is not before end " + Seconds(s.range.end));
+    s.range = Ordered(f, f["start"], f["end"]);
     Inside(f, s.range, clip);
     JsonField d = f["descriptor"];
     if (d.Size() != kDescriptorSize) d.Fail("expected " + std::to_string(kDescriptorSize) + " descriptor elements");
@@ -226,9 +226,16 @@ class Reader {
 
   static TimeRange Range(const JsonField& f) {
     if (f.Size() != 2) f.Fail("expected [start, end]");
-    TimeRange r{f[0].Time(), f[1].Time()};
-    if (r.start >= r.end) f.Fail("reversed range: start " + Seconds(r.start) + " is not before end " + Seconds(r.end));
-    return r;
+    return Ordered(f, f[0], f[1]);
+  }
+
+  // The range from `start` to `end`, which must come first also once they are
+  // single-precision times; `f` is where a fault is reported.
+  static TimeRange Ordered(const JsonField& f, const JsonField& start, const JsonField& end) {
+    const TimeRange r{start.Time(), end.Time()};
+    if (r.start < r.end) return r;
+    if (start.Number() < end.Number()) f.Fail("start and end are the same in single precision");
+    f.Fail("reversed range: start " + Seconds(r.start) + " is not before end " + Seconds(r.end));
   }
 
   static TimeRange Inside(const JsonField& f, TimeRange r, TimeRange clip) {
@@ -250,11 +257,15 @@ class Reader {
   std::filesystem::path File(const JsonField& f) {
     std::string name = f.Text();
     if (name.empty()) f.Fail("empty file name");
+    // The name would end at the NUL for the file system: another file.
+    if (name.find('\0') != std::string::npos) f.Fail("file name holds a NUL character");
     std::filesystem::path p(name);
     if (p.is_relative()) p = folder_ / p;
     p = p.lexically_normal();
     std::error_code ec;
-    if (!std::filesystem::exists(p, ec)) f.Fail("file not found: " + p.string());
+    const auto status = std::filesystem::status(p, ec);
+    if (!std::filesystem::exists(status)) f.Fail("file not found: " + p.string());
+    if (!std::filesystem::is_regular_file(status)) f.Fail("not a regular file: " + p.string());
     return p;
   }
 
@@ -295,12 +306,7 @@ class Reader {
 }  // namespace
 
 MediaDescription ParseMediaDescription(std::string_view json, const std::filesystem::path& mediaFolder) {
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(json);
-  } catch (const nlohmann::json::exception& e) {  // syntax errors, numbers beyond a double
-    throw MediaDescriptionError("/", std::string("not valid JSON: ") + e.what());
-  }
+  const nlohmann::json doc = ParseStrictJson(json);
   return Reader(mediaFolder).Read(JsonField(doc, ""));
 }
 

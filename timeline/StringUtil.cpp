@@ -100,8 +100,11 @@ std::string StringUtil::ToNarrow(const std::u16string& text) const {
 void NarrowToWide(std::u16string& out, std::string_view text) { out = platform::CLocaleWiden(text); }
 
 std::u16string FieldAt(std::u16string text, std::int32_t index, const std::u16string& delimiter) {
-  // An empty delimiter would match everywhere without moving on: one field.
-  if (text.empty() || delimiter.empty()) return text;
+  if (text.empty()) return text;
+  // An empty delimiter is found at once, where the field began: every field is
+  // empty. (The search would never move on, so a negative index, which no
+  // count reaches, must not enter it.)
+  if (delimiter.empty()) return {};
   std::size_t start = 0;
   std::size_t end = std::u16string::npos;
   for (std::int32_t count = 0;; ++count) {

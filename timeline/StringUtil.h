@@ -38,7 +38,7 @@ void NarrowToWide(std::u16string& out, std::string_view text);
 
 // Field `index` (from 0) of `text` split at `delimiter`. An index past the last
 // field gives the last field; a text ending with the delimiter has an empty last
-// field.
+// field. With an empty delimiter every field is empty.
 std::u16string FieldAt(std::u16string text, std::int32_t index, const std::u16string& delimiter);
 std::u16string CommaField(const std::u16string& text, std::int32_t index);
 

@@ -105,7 +105,10 @@ TEST(FieldAt, SplitsAtTheDelimiter) {
   }
   EXPECT_EQ(FieldAt(u"a::b::c", 1, u"::"), u"b");
   EXPECT_EQ(FieldAt(u"a::b::", 2, u"::"), u"");
-  EXPECT_EQ(FieldAt(u"a,b", 1, u""), u"a,b");
+  // An empty delimiter ends every field where it begins; a negative index,
+  // which no count reaches, gives the same at once.
+  for (int index : {0, 1, 7, -1}) EXPECT_EQ(FieldAt(u"a,b", index, u""), u"") << index;
+  EXPECT_EQ(CommaField(u"1,2,3", -1), u"3") << "a negative index is never reached: the last field";
 }
 
 TEST(ReplaceAll, ReplacesEachOccurrenceOnce) {

@@ -116,6 +116,22 @@ TEST(MediaDescription, MalformedDescriptionsAreRejectedNamingThePlace) {
       {R"("fadeInEnd": [1, 1])", R"("fadeInEnd": [1, 40])", "/music/sections/0/fadeOutStart", "comes before"},
       {R"("peaks": [-100, 100])", R"("peaks": [100, -100])", "/music/sections/0/peaks", "lowest"},
       {R"("tempo": 120)", R"("tempo": 0)", "/music/tempo", "above 0"},
+      // Files are regular files, named without a NUL.
+      {R"("file": "a.avi")", R"("file": ".")", "/videos/0/file", "not a regular file"},
+      {R"("file": "a.avi")", R"("file": "/")", "/videos/0/file", "not a regular file"},
+      {R"("file": "a.avi")", R"("file": "/dev/null")", "/videos/0/file", "not a regular file"},
+      {R"("file": "a.avi")", R"("file": "a.avi\u0000.png")", "/videos/0/file", "NUL character"},
+      // A key named twice, wherever it is.
+      {R"("id": 1,)", R"("id": 1, "id": 1,)", "/videos/0/id", "\"id\" appears twice"},
+      {R"("order")", R"("vid/eos": 0, "vid/eos": 1, "order")", "/vid~1eos", "appears twice"},
+      // Places are JSON pointers: "/" written "~1", "~" written "~0".
+      {R"("order")", R"("vid/eos")", "/vid~1eos", "unknown key"},
+      {R"("order")", R"("~")", "/~0", "unknown key"},
+      // Ends that differ only beyond single precision.
+      {R"("highlights": [[4, 6]])", R"("highlights": [[4, 4.0000001]])", "/videos/0/highlights/0",
+       "start and end are the same in single precision"},
+      {R"("start": 0, "end": 5)", R"("start": 0, "end": 1e-46)", "/videos/0/slices/0",
+       "start and end are the same in single precision"},
   };
   for (const auto& c : cases) {
     std::string json = Replace(kValid, c.from, c.to);
@@ -125,6 +141,17 @@ TEST(MediaDescription, MalformedDescriptionsAreRejectedNamingThePlace) {
     } catch (const MediaDescriptionError& e) {
       EXPECT_EQ(e.place(), c.place) << c.to;
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.to << " gave: " << e.what();
+    }
+  }
+
+  // Nothing may follow the description, not even after a NUL byte.
+  for (const std::string& after : {std::string(" []"), std::string(" x"), std::string("\0 x", 3)}) {
+    try {
+      ParseMediaDescription(kValid + after, dir.path());
+      ADD_FAILURE() << "accepted text after the value";
+    } catch (const MediaDescriptionError& e) {
+      EXPECT_EQ(e.place(), "/");
+      EXPECT_NE(std::string(e.what()).find("not valid JSON"), std::string::npos) << e.what();
     }
   }
 }

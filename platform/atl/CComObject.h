@@ -84,7 +84,16 @@ class CComContainedObject : public Base {
   STDMETHOD_(ULONG, AddRef)() override { return this->OuterAddRef(); }
   STDMETHOD_(ULONG, Release)() override { return this->OuterRelease(); }
   STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override { return this->OuterQueryInterface(iid, ppv); }
+  // Overrides only when Base declares DECLARE_GET_CONTROLLING_UNKNOWN, so it
+  // cannot be marked override.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
   IUnknown* GetControllingUnknown() { return this->m_pOuterUnknown; }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 };
 
 template <class Contained>

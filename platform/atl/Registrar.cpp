@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/registry/KeyTree.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/codepage.h"
 
@@ -126,8 +127,10 @@ class Parser {
     std::vector<ScriptRoot> roots;
     while (!Done()) {
       ScriptRoot root{RootKey(Next()), {}};
+      // HKEY_CLASSES_ROOT is HKEY_LOCAL_MACHINE\SOFTWARE\Classes: two levels down.
+      const std::size_t depth = root.root == HKEY_CLASSES_ROOT ? 2 : 0;
       Expect("{");
-      while (!Peek().Is("}")) root.keys.push_back(Key());
+      while (!Peek().Is("}")) root.keys.push_back(Key(depth, 0));
       Expect("}");
       roots.push_back(std::move(root));
     }
@@ -153,6 +156,25 @@ class Parser {
     const Token& t = Next();
     if (t.Is("{") || t.Is("}") || t.Is("=")) throw SyntaxError("expected a name");
     return Utf8ToWide(t.text);
+  }
+  std::u16string ValueName() {
+    std::u16string name = Name();
+    if (!registry::StorableValueName(name)) throw SyntaxError("a value name the registry cannot hold");
+    return name;
+  }
+  // The levels a key name adds below its parent ("a\\b" two, "" none: the
+  // parent itself), each name one the registry can hold.
+  static std::size_t KeyNameDepth(std::u16string_view name) {
+    if (!name.empty() && name.back() == u'\\') name.remove_suffix(1);
+    if (name.empty()) return 0;
+    std::size_t depth = 0;
+    for (std::size_t start = 0; start != std::u16string_view::npos; ++depth) {
+      const std::size_t end = name.find(u'\\', start);
+      if (!registry::StorableKeyName(name.substr(start, end == std::u16string_view::npos ? end : end - start)))
+        throw SyntaxError("a key name the registry cannot hold");
+      start = end == std::u16string_view::npos ? end : end + 1;
+    }
+    return depth;
   }
 
   static HKEY RootKey(const Token& t) {
@@ -196,13 +218,19 @@ class Parser {
     throw SyntaxError("unknown value type");
   }
 
-  ScriptKey Key() {
+  // `depth`: the parent's levels below the registry's root; `nesting`: its
+  // braces. Both are bounded by the registry's depth, which also bounds this
+  // recursion.
+  ScriptKey Key(std::size_t depth, std::size_t nesting) {
     ScriptKey key;
     if (Peek().Is("NoRemove")) key.flag = KeyFlag::NoRemove;
     else if (Peek().Is("ForceRemove")) key.flag = KeyFlag::ForceRemove;
     else if (Peek().Is("Delete")) key.flag = KeyFlag::Delete;
     if (key.flag != KeyFlag::Plain) ++pos_;
     key.name = Name();
+    depth += KeyNameDepth(key.name);
+    if (depth > registry::kMaxKeyDepth || ++nesting > registry::kMaxKeyDepth)
+      throw SyntaxError("a key deeper than the registry allows");
     if (!Done() && Peek().Is("=")) {
       ++pos_;
       key.defaultValue = Data();
@@ -212,11 +240,11 @@ class Parser {
     while (!Peek().Is("}")) {
       if (Peek().Is("val")) {
         ++pos_;
-        std::u16string name = Name();
+        std::u16string name = ValueName();
         Expect("=");
         key.values.push_back({std::move(name), Data()});
       } else {
-        key.subkeys.push_back(Key());
+        key.subkeys.push_back(Key(depth, nesting));
       }
     }
     ++pos_;

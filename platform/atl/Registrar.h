@@ -37,7 +37,9 @@ namespace platform::atl {
 using RegistrarReplacements = std::map<std::string, std::string>;  // name without the %s -> text (UTF-8)
 
 // Script and replacements are UTF-8. Returns S_OK, DISP_E_EXCEPTION on a syntax
-// error (nothing is changed then), or the registry failure as an HRESULT.
+// error or a key or value the registry cannot hold (a key more than 512 levels
+// deep, a key name of more than 255 characters, a NUL in a name; nothing is
+// changed then), or the registry failure as an HRESULT.
 ZORAL_API HRESULT RunRegistrarScript(std::string_view script, const RegistrarReplacements& replacements,
                                      bool doRegister);
 

@@ -153,6 +153,50 @@ TEST(Registrar, BadSyntaxChangesNothing) {
   }
 }
 
+// A script of keys nested `depth` deep below `root`, each named `name`.
+std::string NestedScript(const std::string& root, int depth, const std::string& name = "k") {
+  std::string script = root + " {";
+  for (int i = 0; i < depth; ++i) script += " '" + name + "' {";
+  for (int i = 0; i < depth; ++i) script += " }";
+  return script + " }";
+}
+
+// The script with its first key named 'a\b': two levels in one name.
+std::string TwoLevelsFirst(std::string script) { return script.replace(script.find("'k'"), 3, "'a\\b'"); }
+
+TEST(Registrar, KeysTheRegistryCannotHoldAreRefusedBeforeAnythingChanges) {
+  testing_support::PrivateRegistry registry;
+  struct Case {
+    const char* what;
+    std::string script;
+    HRESULT want;
+  };
+  const Case cases[] = {
+      {"512 levels", NestedScript("HKCU", 512), S_OK},
+      {"513 levels", NestedScript("HKCU", 513), DISP_E_EXCEPTION},
+      {"510 levels below SOFTWARE\\Classes", NestedScript("HKCR", 510), S_OK},
+      {"511 levels below SOFTWARE\\Classes", NestedScript("HKCR", 511), DISP_E_EXCEPTION},
+      {"512 levels, two of them in one name", TwoLevelsFirst(NestedScript("HKCU", 511)), S_OK},
+      {"513 levels, two of them in one name", TwoLevelsFirst(NestedScript("HKCU", 512)), DISP_E_EXCEPTION},
+      {"a name of 255 characters", NestedScript("HKCU", 2, std::string(255, 'n')), S_OK},
+      {"a name of 256 characters", NestedScript("HKCU", 2, std::string(256, 'n')), DISP_E_EXCEPTION},
+      {"a NUL in a key name", "HKCU { 'a" + std::string(1, '\0') + "b' }", DISP_E_EXCEPTION},
+      {"a NUL in a value name", "HKCU { A { val 'v" + std::string(1, '\0') + "w' = d 1 } }", DISP_E_EXCEPTION},
+      {"nesting without names, 100 000 deep", NestedScript("HKCU", 100'000, ""), DISP_E_EXCEPTION},
+  };
+  ASSERT_EQ(RunRegistrarScript("HKCU { Existing = s 'x' }", kModule, true), S_OK);
+  const std::string before = registry.Text();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Unregistering reads the script as registering does, and the deep keys
+    // are not there: the cases stay quick and change nothing.
+    EXPECT_EQ(RunRegistrarScript(c.script, kModule, false), c.want);
+    EXPECT_EQ(registry.Text(), before);
+  }
+  EXPECT_EQ(RunRegistrarScript(NestedScript("HKCU", 2, std::string(255, 'n')), kModule, true), S_OK);
+  EXPECT_EQ(RunRegistrarScript(NestedScript("HKCU", 2, std::string(256, 'n')), kModule, true), DISP_E_EXCEPTION);
+}
+
 TEST(Registrar, RegistryFailuresComeBackAsHresults) {
   testing_support::PrivateRegistry registry;
   platform::fault::Scope faults;

@@ -1,14 +1,13 @@
-// Class-id text from outside: each byte is one code unit, or, after a UTF-16
-// byte-order mark (FF FE), the bytes are little-endian code units.
+// Class-id text from outside, as tests/fuzz/FuzzText.h reads it.
 // Whatever parses must print back to a text that parses to the same class id,
 // and an IID parse must agree with the class-id parse on every braced text.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/com/com.h"
 #include "platform/registry/testing/PrivateRegistry.h"
+#include "tests/fuzz/FuzzText.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // ProgID look-ups read the registry: an empty private one, for the whole run.
@@ -17,13 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::u16string text;
-  if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-    text.resize((size - 2) / 2);
-    if (!text.empty()) std::memcpy(text.data(), data + 2, text.size() * 2);
-  } else {
-    text.assign(data, data + size);
-  }
+  std::u16string text = testing_support::FuzzWideText(data, size);
   text = text.c_str();  // the call reads up to the first NUL, as a C string
 
   CLSID clsid{};

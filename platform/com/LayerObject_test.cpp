@@ -58,7 +58,7 @@ TEST(LayerObject, AnswersItsInterfacesWithOneIdentityAndDiesWithItsLastReference
     EXPECT_EQ(QueryAs<IUnknown>(first.get()).get(), QueryAs<IUnknown>(second.get()).get());
 
     void* none = &live;
-    EXPECT_EQ(first->QueryInterface(IID_IUnanswered, &none), E_NOINTERFACE);
+    EXPECT_EQ(first->QueryInterface(InterfaceId<IUnanswered>::value, &none), E_NOINTERFACE);
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(first->QueryInterface(IID_IFirst, nullptr), E_POINTER);
   }

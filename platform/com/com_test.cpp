@@ -174,6 +174,7 @@ HRESULT CreateBuiltinFake(IUnknown*, REFIID riid, void** ppv) {
 
 TEST_F(ComTest, BuiltinsServeInProcessUnlessARegistrationHidesThem) {
   constexpr CLSID kBuiltin = platform::Guid("{5B0F3C11-2D8E-4F6A-9C17-3E2A1B0C9D03}");
+  builtinCreations = 0;  // a repeated run starts counting again
   platform::com::RegisterBuiltinClass(kBuiltin, &CreateBuiltinFake);
   IUnknown* object = nullptr;
   ASSERT_EQ(CoCreateInstance(kBuiltin, nullptr, 23, IID_IUnknown, reinterpret_cast<void**>(&object)), S_OK);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/base/fault.h"
+#include "platform/com/DecimalText.h"
 
 // ---- BSTR
 
@@ -203,9 +204,11 @@ bool EqualsIgnoringCase(std::u16string_view text, std::u16string_view word) {
   return true;
 }
 
-// The value of a numeric, boolean, empty or text variant as a number. Text is
-// read as a double when `real` is set (a real target rounds once, from the text).
-HRESULT ReadNumber(const VARIANT& v, bool real, Number& out) {
+// How text becomes a number: rounded once to the target's precision.
+enum class TextAs { Float, Double };
+
+// The value of a numeric, boolean, empty or text variant as a number.
+HRESULT ReadNumber(const VARIANT& v, TextAs textAs, Number& out) {
   if (IsIntegerType(v.vt)) {
     out = IntegerOf(v);
     return S_OK;
@@ -218,7 +221,7 @@ HRESULT ReadNumber(const VARIANT& v, bool real, Number& out) {
     case VT_BSTR: {
       auto ascii = NumberText(Trimmed(v.bstrVal));
       if (!ascii) return DISP_E_TYPEMISMATCH;
-      out = real ? std::strtod(ascii->c_str(), nullptr) : std::strtold(ascii->c_str(), nullptr);
+      out = textAs == TextAs::Float ? std::strtof(ascii->c_str(), nullptr) : std::strtod(ascii->c_str(), nullptr);
       return std::isinf(out) ? DISP_E_OVERFLOW : S_OK;  // the text has no infinity
     }
     default:
@@ -226,10 +229,25 @@ HRESULT ReadNumber(const VARIANT& v, bool real, Number& out) {
   }
 }
 
+// A number made integral: text rounds from its exact decimal value, other
+// values from their own; half to even.
+HRESULT ReadWholeNumber(const VARIANT& v, Number& out) {
+  if (v.vt != VT_BSTR) {
+    if (HRESULT hr = ReadNumber(v, TextAs::Double, out); FAILED(hr)) return hr;
+    out = std::nearbyint(out);  // the default rounding mode: half to even
+    return S_OK;
+  }
+  auto ascii = NumberText(Trimmed(v.bstrVal));
+  if (!ascii) return DISP_E_TYPEMISMATCH;
+  auto whole = platform::com::RoundDecimalText(*ascii);
+  if (!whole) return DISP_E_OVERFLOW;
+  out = static_cast<Number>(*whole);
+  return S_OK;
+}
+
 HRESULT ToInteger(const VARIANT& src, VARTYPE vt, VARIANT& out) {
   Number n = 0;
-  if (HRESULT hr = ReadNumber(src, false, n); FAILED(hr)) return hr;
-  n = std::nearbyint(n);  // the default rounding mode: half to even
+  if (HRESULT hr = ReadWholeNumber(src, n); FAILED(hr)) return hr;
   IntegerRange range = RangeOf(vt);
   if (!(n >= range.min && n <= range.max)) return DISP_E_OVERFLOW;
   StoreInteger(out, vt, n);
@@ -238,7 +256,7 @@ HRESULT ToInteger(const VARIANT& src, VARTYPE vt, VARIANT& out) {
 
 HRESULT ToReal(const VARIANT& src, VARTYPE vt, VARIANT& out) {
   Number n = 0;
-  if (HRESULT hr = ReadNumber(src, true, n); FAILED(hr)) return hr;
+  if (HRESULT hr = ReadNumber(src, vt == VT_R4 ? TextAs::Float : TextAs::Double, n); FAILED(hr)) return hr;
   out.vt = vt;
   if (vt == VT_R8) {
     out.dblVal = static_cast<double>(n);
@@ -260,7 +278,7 @@ HRESULT ToBool(const VARIANT& src, VARIANT& out) {
     }
   }
   Number n = 0;
-  if (HRESULT hr = ReadNumber(src, true, n); FAILED(hr)) return hr;
+  if (HRESULT hr = ReadNumber(src, TextAs::Double, n); FAILED(hr)) return hr;
   out.boolVal = n != 0 ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 }

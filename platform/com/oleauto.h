@@ -92,7 +92,8 @@ ZORAL_API HRESULT VariantCopy(VARIANT* dst, const VARIANT* src);
 //
 // Details: text to number takes blanks, a sign, digits with an optional fraction
 // and an optional exponent ("  -1.5e3 "); no thousands separators, hexadecimal,
-// currency or "inf". Reals become text as C's "%.15G" (R8) or "%.7G" (R4) writes
+// currency or "inf". Text rounds once: to VT_R4 as a float, to VT_R8 as a
+// double, to an integer type from its exact decimal value. Reals become text as C's "%.15G" (R8) or "%.7G" (R4) writes
 // them: "0.5", "100", "1E+20", "1.5E-07" ("-0" is written "0"). VARIANT_TRUE is
 // the number -1 everywhere, so it overflows an unsigned target. Text to VT_BOOL
 // takes "True"/"False" in any case or a number. VT_EMPTY reads as 0, "" or false,

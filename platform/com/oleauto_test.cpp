@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -37,6 +38,12 @@ void SetText(VARIANT& v, std::u16string_view text) {
   v.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
 }
 
+// The shortest text that reads back as the same float.
+std::string Shortest(float value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
 // A variant as "TYPE:value", so a table can say what a conversion gives.
 std::string Describe(const VARIANT& v) {
   switch (v.vt) {
@@ -49,7 +56,8 @@ std::string Describe(const VARIANT& v) {
     case VT_INT: return "INT:" + std::to_string(v.intVal);
     case VT_UI4: return "UI4:" + std::to_string(v.ulVal);
     case VT_I8: return "I8:" + std::to_string(v.llVal);
-    case VT_R4: return "R4:" + testing::PrintToString(v.fltVal);
+    case VT_UI8: return "UI8:" + std::to_string(v.ullVal);
+    case VT_R4: return "R4:" + Shortest(v.fltVal);
     case VT_R8: return "R8:" + testing::PrintToString(v.dblVal);
     case VT_BOOL: return "BOOL:" + std::to_string(v.boolVal);
     case VT_BSTR: return "BSTR:" + platform::WideToUtf8(TextOf(v.bstrVal));
@@ -254,6 +262,28 @@ TEST(VariantChangeType, ConvertsAsOleAutomation) {
       {{VT_BSTR, 0, u"."}, VT_R8, DISP_E_TYPEMISMATCH},
       {{VT_BSTR, 0, u"1e"}, VT_R8, DISP_E_TYPEMISMATCH},
       {{VT_BSTR, 0, u"\uFF11"}, VT_I4, DISP_E_TYPEMISMATCH},
+      // Text rounds once: to a float as a float, to a whole number from its
+      // exact decimal value, however many digits it has.
+      {{VT_BSTR, 0, u"16777217.000000001"}, VT_R4, S_OK, "R4:16777218"},
+      {{VT_BSTR, 0, u"16777217"}, VT_R4, S_OK, "R4:16777216"},
+      {{VT_BSTR, 0, u"3.4028235e38"}, VT_R4, S_OK, "R4:3.4028235e+38"},
+      {{VT_BSTR, 0, u"2.50000000000000000001"}, VT_I4, S_OK, "I4:3"},
+      {{VT_BSTR, 0, u"2.50000000000000000000"}, VT_I4, S_OK, "I4:2"},
+      {{VT_BSTR, 0, u"1.49999999999999999999"}, VT_I4, S_OK, "I4:1"},
+      {{VT_BSTR, 0, u"-3.5"}, VT_I4, S_OK, "I4:-4"},
+      {{VT_BSTR, 0, u"0.5"}, VT_UI1, S_OK, "UI1:0"},
+      {{VT_BSTR, 0, u"-0.5"}, VT_UI1, S_OK, "UI1:0"},
+      {{VT_BSTR, 0, u"0.000051e5"}, VT_I4, S_OK, "I4:5"},
+      {{VT_BSTR, 0, u"25e-1"}, VT_I4, S_OK, "I4:2"},
+      {{VT_BSTR, 0, u"1e-400"}, VT_I4, S_OK, "I4:0"},
+      {{VT_BSTR, 0, u"0e999999999999999999999"}, VT_I4, S_OK, "I4:0"},
+      {{VT_BSTR, 0, u"18446744073709551615"}, VT_UI8, S_OK, "UI8:18446744073709551615"},
+      {{VT_BSTR, 0, u"18446744073709551615.5"}, VT_UI8, DISP_E_OVERFLOW},
+      {{VT_BSTR, 0, u"-9223372036854775808.5"}, VT_I8, S_OK, "I8:-9223372036854775808"},
+      {{VT_BSTR, 0, u"9223372036854775807.5"}, VT_I8, DISP_E_OVERFLOW},
+      {{VT_BSTR, 0, u"1e19"}, VT_I8, DISP_E_OVERFLOW},
+      {{VT_BSTR, 0, u"123456789012345678901234"}, VT_UI8, DISP_E_OVERFLOW},
+      {{VT_BSTR, 0, u"1e400"}, VT_I4, DISP_E_OVERFLOW},
       // Numbers to text: integers plain, reals with 15 or 7 significant digits.
       {{VT_I4, -12}, VT_BSTR, S_OK, "BSTR:-12"},
       {{VT_UI4, 4294967295.0}, VT_BSTR, S_OK, "BSTR:4294967295"},

@@ -25,11 +25,22 @@ std::string Shortest(Number value) {
   return std::string(buffer, result.ptr);
 }
 
-// Attribute text. Line breaks and tabs are written as references: a reader
-// turns them into spaces otherwise.
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+// U+FFFE and U+FFFF in UTF-8, which XML cannot hold either.
+bool IsNonCharacterAt(std::string_view text, std::size_t i) {
+  return text.substr(i, 2) == "\xEF\xBF" && i + 2 < text.size() &&
+         (text[i + 2] == '\xBE' || text[i + 2] == '\xBF');
+}
+
+// Attribute text (UTF-8). Line breaks and tabs are written as references: a
+// reader turns them into spaces otherwise. The characters that XML cannot hold
+// at all, not even as references (the other controls below U+0020, U+FFFE,
+// U+FFFF), become U+FFFD, so the file always parses.
 std::string Escaped(std::string_view text) {
   std::string out;
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
@@ -38,7 +49,15 @@ std::string Escaped(std::string_view text) {
       case '\t': out += "&#9;"; break;
       case '\n': out += "&#10;"; break;
       case '\r': out += "&#13;"; break;
-      default: out += c;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          out += kReplacementCharacter;
+        } else if (IsNonCharacterAt(text, i)) {
+          out += kReplacementCharacter;
+          i += 2;
+        } else {
+          out += c;
+        }
     }
   }
   return out;

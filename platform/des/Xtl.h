@@ -21,8 +21,10 @@
 // for a jump, <linear .../> for a ramp from the previous value. Numbers are
 // written in the shortest text that reads back to the same value (floats as
 // floats); texts in UTF-8, with line breaks and tabs as character references so
-// that they read back as they were. The output is deterministic, so tests
-// compare text.
+// that they read back as they were, and the characters XML cannot hold (other
+// controls below U+0020, U+FFFE, U+FFFF, unpaired surrogates) as U+FFFD, so
+// that the file always parses. The output is deterministic, so tests compare
+// text.
 #include <iosfwd>
 #include <string>
 

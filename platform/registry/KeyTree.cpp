@@ -50,6 +50,24 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+bool StorableValueName(std::u16string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i];
+    if (c == u'\0') return false;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
+      ++i;  // a pair
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) return false;
+  }
+  return true;
+}
+
+bool StorableKeyName(std::u16string_view name) {
+  return !name.empty() && name.size() <= kMaxKeyNameLength &&
+         name.find_first_of(u"\r\n") == std::u16string_view::npos && StorableValueName(name);
+}
+
 std::vector<BYTE> BytesOfUnits(std::u16string_view units) {
   std::vector<BYTE> bytes(units.size() * 2);
   for (std::size_t i = 0; i < units.size(); ++i) {

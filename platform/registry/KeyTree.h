@@ -21,6 +21,17 @@ std::string_view RootName(Root root);
 // Case-insensitive equality of names (simple Unicode case folding).
 bool SameName(std::u16string_view a, std::u16string_view b);
 
+// The registry's limits, as Windows has them: a key lies at most 512 levels
+// below its root, and a key's name has at most 255 characters (UTF-16 units).
+inline constexpr std::size_t kMaxKeyDepth = 512;
+inline constexpr std::size_t kMaxKeyNameLength = 255;
+
+// Names the file can hold as they are: no NUL and no surrogate without its
+// pair (the file is UTF-8, where such a unit would become U+FFFD and two names
+// could merge). A key name also has 1 to 255 characters and no line break.
+bool StorableValueName(std::u16string_view name);
+bool StorableKeyName(std::u16string_view name);
+
 // String data is stored as UTF-16 units in little-endian bytes, as on Windows.
 std::vector<BYTE> BytesOfUnits(std::u16string_view units);
 std::u16string UnitsOfBytes(std::span<const BYTE> bytes);  // an odd last byte is dropped
@@ -64,7 +75,8 @@ class Key {
   std::vector<Key> subkeys_;
 };
 
-// A key's place: its root and the names leading to it from there.
+// A key's place: its root and the names leading to it from there (at most
+// kMaxKeyDepth of them).
 struct KeyPath {
   Root root = Root::LocalMachine;
   std::vector<std::u16string> names;

@@ -84,11 +84,30 @@ void AppendSection(std::string& out, const std::string& path, const Key& key) {
   out += '\n';
 }
 
-void AppendSubtree(std::string& out, const std::string& parentPath, const Key& key) {
-  for (const auto& sub : key.subkeys()) {
-    std::string path = parentPath + '\\' + WideToUtf8(sub.name());
-    AppendSection(out, path, sub);
-    AppendSubtree(out, path, sub);
+// The sections of the keys below `top`, depth first in creation order, without
+// recursion. A key without values that has subkeys gets no section: the
+// sections below it make it again, in the same place. So each section written
+// stands for one that the file read must have held, and a write stays
+// proportional to what was read.
+void AppendSubtree(std::string& out, std::string path, const Key& top) {
+  struct Level {
+    const Key* key;
+    std::size_t next;        // the subkey to visit next
+    std::size_t pathLength;  // of the key's own path
+  };
+  std::vector<Level> levels{{&top, 0, path.size()}};
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next == level.key->subkeys().size()) {
+      levels.pop_back();
+      continue;
+    }
+    const Key& sub = level.key->subkeys()[level.next++];
+    path.resize(level.pathLength);
+    path += '\\';
+    path += WideToUtf8(sub.name());
+    if (!sub.values().empty() || sub.subkeys().empty()) AppendSection(out, path, sub);
+    levels.push_back({&sub, 0, path.size()});
   }
 }
 
@@ -168,7 +187,7 @@ std::optional<Value> ParseValueLine(std::string_view line) {
   Value value;
   if (!cur.Eat("@")) {
     auto name = cur.QuotedText();
-    if (!name || name->empty()) return std::nullopt;
+    if (!name || name->empty() || !StorableValueName(*name)) return std::nullopt;
     value.name = std::move(*name);
   }
   cur.SkipSpaces();
@@ -203,13 +222,16 @@ std::optional<Value> ParseValueLine(std::string_view line) {
   return value;
 }
 
+// A section's path; nullopt when a name is not one the registry can hold or
+// the key would lie deeper than the registry allows.
 std::optional<KeyPath> ParseSectionPath(std::string_view text) {
   std::vector<std::u16string> names;
   for (std::size_t start = 0;;) {
     std::size_t end = text.find('\\', start);
     std::string_view part = text.substr(start, end == std::string_view::npos ? end : end - start);
-    if (part.empty()) return std::nullopt;
     names.push_back(Utf8ToWide(part));
+    // The root's name and the names below it (two more below HKEY_CLASSES_ROOT).
+    if (!StorableKeyName(names.back()) || names.size() > kMaxKeyDepth + 1) return std::nullopt;
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
@@ -225,6 +247,7 @@ std::optional<KeyPath> ParseSectionPath(std::string_view text) {
   } else if (!SameName(first, u"HKEY_LOCAL_MACHINE")) {
     return std::nullopt;
   }
+  if (names.size() > kMaxKeyDepth) return std::nullopt;
   path.names = std::move(names);
   return path;
 }

@@ -9,15 +9,19 @@
 //   "Count"=dword:0000002a
 //   "Blob"=hex:01,02,03
 //
-// Every key below a root has a section (also keys without values), in creation
-// order, depth first; a root has one only when it holds values. Strings that are
+// Sections come in creation order, depth first: every key below a root that
+// holds values or has no subkeys has one; a key without values that has
+// subkeys is made by the sections below it. A root has one only when it holds
+// values. Strings that are
 // a single NUL-terminated text without line breaks are written "quoted" (\\ and
 // \" escaped); other REG_SZ data, and every type but REG_SZ, REG_DWORD (4 bytes)
 // and REG_BINARY, is written hex(<type>):. Long hex data goes on over lines that
 // end in a backslash. Value names with line breaks write them as \n and \r.
 // Reading also accepts [HKEY_CLASSES_ROOT\...] (stored under
 // HKEY_LOCAL_MACHINE\SOFTWARE\Classes), CRLF line ends, a UTF-8 byte-order mark
-// and ';' comment lines.
+// and ';' comment lines. It refuses names the registry cannot hold (a NUL in a
+// name, a key name of more than 255 characters) and keys more than 512 levels
+// below their root.
 #include <optional>
 #include <string>
 #include <string_view>

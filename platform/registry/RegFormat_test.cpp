@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/registry/registry.h"
 
 namespace platform::registry {
 namespace {
+
+using namespace std::string_literals;
 
 Value Text(std::u16string name, std::u16string_view text, DWORD type = REG_SZ) {
   std::u16string units(text);
@@ -36,19 +40,12 @@ TEST(RegFormat, WritesReadableExportText) {
   const std::string want =
       "Windows Registry Editor Version 5.00\n"
       "\n"
-      "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n"
-      "\n"
-      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes]\n"
-      "\n"
-      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\CLSID]\n"
-      "\n"
+      // Keys without values that have subkeys are made by their subkeys' sections.
       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\CLSID\\{ABC}]\n"
       "@=\"Kids2 Class\"\n"
       "\"Path\"=\"C:\\\\Styles\\\\\\\"Playset2\\\".dll\"\n"
       "\n"
       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\CLSID\\{ABC}\\Programmable]\n"
-      "\n"
-      "[HKEY_CURRENT_USER\\Control Panel]\n"
       "\n"
       "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"
       "\"Count\"=dword:0000002a\n"
@@ -128,9 +125,50 @@ TEST(RegFormat, RefusesMalformedText) {
            header + "[HKEY_CURRENT_USER\\A]\n\"v\"=\"\\q\"\n",
            header + "[HKEY_CURRENT_USER\\A]\n\"v\"=\"x\" trailing\n",
            header + "[HKEY_CURRENT_USER\\A]\n\"v\"=\"\xC3\"\n",
+           // Names the registry cannot hold: a NUL would open another key
+           // when listed, and a walker of the tree would never end.
+           header + "[HKEY_CURRENT_USER\\A\0B]\n"s,
+           header + "[HKEY_CURRENT_USER\\A]\n\"v\0w\"=dword:1\n"s,
        }) {
     EXPECT_FALSE(ParseRegFile(text)) << text;
   }
+}
+
+// A key path of `depth` names of `length` characters each, below HKEY_CURRENT_USER.
+std::string DeepSection(std::size_t depth, std::size_t length) {
+  std::string path = "HKEY_CURRENT_USER";
+  for (std::size_t i = 0; i < depth; ++i) path += "\\" + std::string(length, static_cast<char>('a' + i % 26));
+  return "Windows Registry Editor Version 5.00\n\n[" + path + "]\n\"v\"=dword:00000001\n";
+}
+
+TEST(RegFormat, KeysAreAtMost512LevelsDeepWithNamesOfAtMost255Characters) {
+  struct Case {
+    std::size_t depth, length;
+    bool parses;
+  };
+  for (auto c : {Case{512, 1, true}, Case{513, 1, false}, Case{2, 255, true}, Case{2, 256, false},
+                 Case{100'000, 1, false}}) {
+    SCOPED_TRACE(std::to_string(c.depth) + " levels of " + std::to_string(c.length));
+    auto parsed = ParseRegFile(DeepSection(c.depth, c.length));
+    ASSERT_EQ(parsed.has_value(), c.parses);
+    if (parsed) {
+      EXPECT_TRUE(ParseRegFile(FormatRegFile(*parsed)) == parsed);
+    }
+  }
+  // Below HKEY_CLASSES_ROOT a key lies two levels deeper: SOFTWARE\Classes.
+  std::string classes = DeepSection(511, 1);
+  classes.replace(classes.find("HKEY_CURRENT_USER"), 17, "HKEY_CLASSES_ROOT");
+  EXPECT_FALSE(ParseRegFile(classes));
+}
+
+TEST(RegFormat, WritingBackStaysProportionalToTheFile) {
+  // The deepest chain of the longest names: each section names its whole path,
+  // so a section for every level would write it 512 times.
+  const std::string text = DeepSection(512, 255);
+  auto parsed = ParseRegFile(text);
+  ASSERT_TRUE(parsed);
+  const std::string written = FormatRegFile(*parsed);
+  EXPECT_TRUE(written == text + "\n") << written.size() << " bytes written for " << text.size();
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ struct Target {
 };
 
 // Looks the handle up and asks the fault table. ERROR_BAD_PATHNAME when the
-// sub key's names are malformed.
+// sub key's names are malformed; ERROR_INVALID_PARAMETER when a name is not one
+// the registry can hold or the key would lie deeper than it allows.
 LONG Begin(std::string_view call, HKEY key, OptionalText subKey, Target& target) {
   auto base = KeyHandles::Instance().Find(key);
   auto names = SplitSubKey(subKey);
@@ -72,7 +73,16 @@ LONG Begin(std::string_view call, HKEY key, OptionalText subKey, Target& target)
   if (auto code = fault::Take(call, subject)) return *code;
   if (!base) return ERROR_INVALID_HANDLE;
   if (!names) return ERROR_BAD_PATHNAME;
+  if (base->path.names.size() + names->size() > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
+  for (const auto& name : *names)
+    if (!StorableKeyName(name)) return ERROR_INVALID_PARAMETER;
   return ERROR_SUCCESS;
+}
+
+// Begin for a call on a value of the handle's own key.
+LONG BeginValue(std::string_view call, HKEY key, OptionalText valueName, Target& target) {
+  if (LONG rc = Begin(call, key, nullptr, target); rc != ERROR_SUCCESS) return rc;
+  return StorableValueName(valueName ? valueName : u"") ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
 }
 
 bool BaseGone(const Tree& tree, const Target& target) {
@@ -106,11 +116,12 @@ Key* FindTarget(Tree& tree, const Target& target, LONG& rc) {
 
 bool Allows(const OpenedKey& key, REGSAM needed) { return (key.access & needed) == needed; }
 
-// Runs `read` on the handle's own key when the handle holds the `needed` right.
+// Runs `read` on the handle's own key when the handle holds the `needed` right
+// (and the value name, for a call on a value, is one the registry can hold).
 template <class Fn>
-LONG ReadKey(std::string_view call, HKEY key, REGSAM needed, Fn read) {
+LONG ReadKey(std::string_view call, HKEY key, REGSAM needed, OptionalText valueName, Fn read) {
   Target target;
-  if (LONG rc = Begin(call, key, nullptr, target); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = BeginValue(call, key, valueName, target); rc != ERROR_SUCCESS) return rc;
   if (!Allows(target.base, needed)) return ERROR_ACCESS_DENIED;
   return RegistryFile::Instance().Read([&](const Tree& tree) {
     LONG rc = ERROR_SUCCESS;
@@ -120,9 +131,9 @@ LONG ReadKey(std::string_view call, HKEY key, REGSAM needed, Fn read) {
 }
 
 template <class Fn>
-LONG ChangeKey(std::string_view call, HKEY key, REGSAM needed, Fn change) {
+LONG ChangeKey(std::string_view call, HKEY key, REGSAM needed, OptionalText valueName, Fn change) {
   Target target;
-  if (LONG rc = Begin(call, key, nullptr, target); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = BeginValue(call, key, valueName, target); rc != ERROR_SUCCESS) return rc;
   if (!Allows(target.base, needed)) return ERROR_ACCESS_DENIED;
   return RegistryFile::Instance().Change([&](Tree& tree) {
     LONG rc = ERROR_SUCCESS;
@@ -130,9 +141,6 @@ LONG ChangeKey(std::string_view call, HKEY key, REGSAM needed, Fn change) {
     return k ? change(*k) : rc;
   });
 }
-
-// Line breaks would break the file's section lines.
-bool ValidKeyName(std::u16string_view name) { return name.find_first_of(u"\r\n") == std::u16string_view::npos; }
 
 }  // namespace
 
@@ -161,8 +169,6 @@ LONG CreateKey(std::string_view call, HKEY key, OptionalText subKey, std::u16str
   if (!result) return ERROR_INVALID_PARAMETER;
   // Volatile keys and key classes are not kept.
   if (options != REG_OPTION_NON_VOLATILE || !cls.empty()) return ERROR_INVALID_PARAMETER;
-  for (const auto& name : target.sub)
-    if (!ValidKeyName(name)) return ERROR_INVALID_PARAMETER;
 
   bool created = false;
   LONG rc = RegistryFile::Instance().Change([&](Tree& tree) {
@@ -185,7 +191,7 @@ LONG CloseKey(HKEY key) {
 }
 
 LONG QueryValue(std::string_view call, HKEY key, OptionalText name, Value& out) {
-  return ReadKey(call, key, KEY_QUERY_VALUE, [&](const Key& k) {
+  return ReadKey(call, key, KEY_QUERY_VALUE, name, [&](const Key& k) {
     const Value* value = k.FindValue(name ? name : u"");
     if (!value) return ERROR_FILE_NOT_FOUND;
     out = *value;
@@ -194,14 +200,14 @@ LONG QueryValue(std::string_view call, HKEY key, OptionalText name, Value& out) 
 }
 
 LONG SetValue(std::string_view call, HKEY key, Value value) {
-  return ChangeKey(call, key, KEY_SET_VALUE, [&](Key& k) {
+  return ChangeKey(call, key, KEY_SET_VALUE, value.name.c_str(), [&](Key& k) {
     k.SetValue(value);
     return ERROR_SUCCESS;
   });
 }
 
 LONG DeleteValue(std::string_view call, HKEY key, OptionalText name) {
-  return ChangeKey(call, key, KEY_SET_VALUE,
+  return ChangeKey(call, key, KEY_SET_VALUE, name,
                    [&](Key& k) { return k.RemoveValue(name ? name : u"") ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND; });
 }
 
@@ -251,7 +257,7 @@ LONG DeleteTree(std::string_view call, HKEY key, OptionalText subKey) {
 }
 
 LONG ListKey(std::string_view call, HKEY key, REGSAM needed, KeyListing& out) {
-  return ReadKey(call, key, needed, [&](const Key& k) {
+  return ReadKey(call, key, needed, nullptr, [&](const Key& k) {
     out.subkeys.clear();
     for (const auto& sub : k.subkeys()) out.subkeys.push_back(sub.name());
     out.values = k.values();

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <new>
+#include <string_view>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -112,6 +113,50 @@ void SyncFolder(const std::filesystem::path& folder) {
   if (dir) fsync(dir.get());
 }
 
+// The file a path names once symbolic links are followed, also when the last
+// link points at a file not made yet; the path itself when the links loop.
+std::string LinkTarget(const std::string& path) {
+  std::filesystem::path file(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) return file.string();
+    std::filesystem::path target = std::filesystem::read_symlink(file, ec);
+    if (ec) return file.string();
+    file = target.is_absolute() ? target : file.parent_path() / target;
+  }
+  return path;
+}
+
+// A writer's temporary copy is "<file>.tmp-XXXXXX" (the Xs as mkstemp makes
+// them), written and renamed under the exclusive lock.
+constexpr std::string_view kTempInfix = ".tmp-";
+constexpr std::size_t kTempSuffixLength = 6;
+
+bool IsTempCopyName(const std::string& name, const std::string& fileName) {
+  const std::string prefix = fileName + std::string(kTempInfix);
+  if (name.size() != prefix.size() + kTempSuffixLength || name.compare(0, prefix.size(), prefix) != 0) return false;
+  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+// Removes the temporary copies that writers killed before their rename left
+// behind. Only under the exclusive lock: then no writer is between its copy
+// and its rename.
+void RemoveStaleTempCopies(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+  const std::string fileName = file.filename().string();
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeEc;
+    if (IsTempCopyName(it->path().filename().string(), fileName) && it->is_regular_file(typeEc) &&
+        !it->is_symlink(typeEc))
+      unlink(it->path().c_str());
+  }
+}
+
 }  // namespace
 
 RegistryFile& RegistryFile::Instance() {
@@ -136,7 +181,9 @@ std::string RegistryFile::PathLocked() const { return override_.empty() ? Defaul
 
 LONG RegistryFile::Read(const std::function<LONG(const Tree&)>& read) {
   std::lock_guard lock(mutex_);
-  const std::string path = PathLocked();
+  // A registry file that is a symbolic link is read, locked and replaced where
+  // the link points, so the link stays a link.
+  const std::string path = LinkTarget(PathLocked());
   FileLock fileLock(path, false);
   if (!fileLock.ok()) return ERROR_CANTREAD;
   if (LONG rc = Refresh(path, fileLock.Generation()); rc != ERROR_SUCCESS) return rc;
@@ -145,7 +192,7 @@ LONG RegistryFile::Read(const std::function<LONG(const Tree&)>& read) {
 
 LONG RegistryFile::Change(const std::function<LONG(Tree&)>& change) {
   std::lock_guard lock(mutex_);
-  const std::string path = PathLocked();
+  const std::string path = LinkTarget(PathLocked());
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   FileLock fileLock(path, true);
@@ -195,7 +242,8 @@ LONG RegistryFile::Refresh(const std::string& path, std::uint64_t generation) {
 LONG RegistryFile::WriteThrough(const std::string& path, const std::string& text, std::uint64_t generation) {
   // Whatever happens below, the next call reads the file again.
   loaded_.reset();
-  std::string temp = path + ".XXXXXX";
+  RemoveStaleTempCopies(path);
+  std::string temp = path + std::string(kTempInfix) + std::string(kTempSuffixLength, 'X');
   Fd fd(mkostemp(temp.data(), O_CLOEXEC));
   if (!fd) return ERROR_CANTWRITE;
   struct stat old {};

@@ -4,10 +4,13 @@
 // last read (device, inode, size, times), so changes made by another process,
 // or through another UseFile of the same file, are seen at once. Every change
 // takes the exclusive lock, re-reads, applies the change to a copy and, when the
-// content differs, writes a temporary file beside the real one, flushes it to
-// disk, renames it over and counts the change in the lock file (file times are
-// too coarse to tell two quick writes of the same size apart). A file that cannot be parsed is never written: every
-// call reports ERROR_BADDB until the file is repaired.
+// content differs, writes a temporary file ("<file>.tmp-XXXXXX") beside the real
+// one, flushes it to disk, renames it over and counts the change in the lock
+// file (file times are too coarse to tell two quick writes of the same size
+// apart). Temporary files that a killed writer left are removed by the next
+// write. A file that is a symbolic link is locked and replaced where it points.
+// A file that cannot be parsed is never written: every call reports
+// ERROR_BADDB until the file is repaired.
 #include <functional>
 #include <mutex>
 #include <optional>

@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/registry/RegFormat.h"
 #include "platform/registry/registry.h"
@@ -87,6 +90,56 @@ TEST(RegistryFile, MalformedFileIsReportedAndLeftAlone) {
   registry.dir().Write("registry.reg",
                        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n\"v\"=dword:00000005\n");
   EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "v"), 5);
+}
+
+TEST(RegistryFile, AFileOfKeysTooDeepIsRefusedWithoutACrash) {
+  // Writing such a file back would recurse once per level; it is never read.
+  testing_support::PrivateRegistry registry;
+  std::string path = "HKEY_CURRENT_USER";
+  for (int i = 0; i < 100'000; ++i) path += "\\k";
+  const std::string deep = "Windows Registry Editor Version 5.00\n\n[" + path + "]\n";
+  registry.dir().Write("registry.reg", deep);
+  EXPECT_EQ(SetDword(HKEY_CURRENT_USER, "A", "v", 1), ERROR_BADDB);
+  EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "v"), -1);
+  EXPECT_TRUE(registry.Text() == deep) << "left alone";
+}
+
+TEST(RegistryFile, AWriteRemovesTheTemporaryCopiesThatKilledWritersLeft) {
+  testing_support::PrivateRegistry registry;
+  const auto& dir = registry.dir();
+  // What a writer killed between its copy and its rename leaves, and files of
+  // other forms that are not the registry's to remove.
+  dir.Write("registry.reg.tmp-a1B2c3", "half a file");
+  dir.Write("registry.reg.tmp-Zz9Zz9", "");
+  for (const char* other : {"registry.reg.backup", "registry.reg.tmp-abc", "registry.reg.tmp-abcdefg",
+                            "other.reg.tmp-a1B2c3", "registry.reg.tmp-a1.2c3"})
+    dir.Write(other, "keep");
+  ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "A", "v", 1), ERROR_SUCCESS);
+
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"other.reg.tmp-a1B2c3", "registry.reg", "registry.reg.backup",
+                                            "registry.reg.lock", "registry.reg.tmp-a1.2c3", "registry.reg.tmp-abc",
+                                            "registry.reg.tmp-abcdefg"}));
+}
+
+TEST(RegistryFile, AFileThatIsALinkIsWrittenWhereItPoints) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "real");
+  const auto target = dir.path() / "real" / "registry.reg";
+  const auto link = dir.path() / "registry.reg";
+  std::filesystem::create_symlink("real/registry.reg", link);  // relative, and nothing there yet
+  platform::registry::UseFile(link.string());
+  ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "A", "v", 1), ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "A", "w", 2), ERROR_SUCCESS);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  ASSERT_TRUE(std::filesystem::is_regular_file(target));
+  auto parsed = platform::registry::ParseRegFile(testing_support::PrivateRegistry::ReadFile(target));
+  ASSERT_TRUE(parsed);
+  EXPECT_NE(parsed->Find({platform::registry::Root::CurrentUser, {u"A"}}), nullptr);
+  EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "w"), 2);
+  platform::registry::UseFile("");
 }
 
 TEST(RegistryFile, EnvironmentNamesTheFileAndFoldersAreMadeOnFirstWrite) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/base/fault.h"
 #include "platform/registry/testing/PrivateRegistry.h"
+#include "platform/win32/codepage.h"
 
 namespace {
 
@@ -311,6 +313,80 @@ TEST_F(RegistryTest, HandlesOpensAndAccess) {
   EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
   EXPECT_EQ(RegCloseKey(again), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(again), ERROR_INVALID_HANDLE);
+}
+
+// `depth` names of `length` characters, joined by backslashes.
+std::u16string KeyChain(std::size_t depth, std::size_t length = 1) {
+  std::u16string path;
+  for (std::size_t i = 0; i < depth; ++i) path += (i ? u"\\" : u"") + std::u16string(length, u'k');
+  return path;
+}
+
+TEST_F(RegistryTest, KeysAreAtMost512LevelsDeepWithNamesOfAtMost255Characters) {
+  struct Case {
+    const char* what;
+    HKEY root;
+    std::u16string path;
+    LONG want;
+  };
+  const Case cases[] = {
+      {"512 levels", HKEY_CURRENT_USER, KeyChain(512), ERROR_SUCCESS},
+      {"513 levels", HKEY_CURRENT_USER, KeyChain(513), ERROR_INVALID_PARAMETER},
+      {"510 levels below SOFTWARE\\Classes", HKEY_CLASSES_ROOT, KeyChain(510), ERROR_SUCCESS},
+      {"511 levels below SOFTWARE\\Classes", HKEY_CLASSES_ROOT, KeyChain(511), ERROR_INVALID_PARAMETER},
+      {"a name of 255 characters", HKEY_CURRENT_USER, KeyChain(2, 255), ERROR_SUCCESS},
+      {"a name of 256 characters", HKEY_CURRENT_USER, KeyChain(2, 256), ERROR_INVALID_PARAMETER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedKey created, opened;
+    EXPECT_EQ(RegCreateKeyExW(c.root, c.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, created.out(), nullptr),
+              c.want);
+    const std::string narrow = platform::WideToUtf8(c.path);
+    EXPECT_EQ(RegCreateKeyExA(c.root, narrow.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, opened.out(), nullptr),
+              c.want);
+    EXPECT_EQ(RegOpenKeyExW(c.root, c.path.c_str(), 0, KEY_READ, opened.out()), c.want);
+    EXPECT_EQ(RegDeleteTreeW(c.root, c.path.c_str()), c.want);
+  }
+
+  // Depth counts from the root, also below an opened key.
+  ScopedKey middle, deepest, tooDeep;
+  Create(HKEY_CURRENT_USER, KeyChain(500).c_str(), middle);
+  EXPECT_EQ(RegCreateKeyExW(middle, KeyChain(12).c_str(), 0, nullptr, 0, KEY_READ, nullptr, deepest.out(), nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegCreateKeyExW(middle, KeyChain(13).c_str(), 0, nullptr, 0, KEY_READ, nullptr, tooDeep.out(), nullptr),
+            ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(RegistryTest, NamesTheFileCannotHoldAreRefused) {
+  // The file is UTF-8: a surrogate without its pair would be written as U+FFFD,
+  // and two such names would become one.
+  ScopedKey key;
+  Create(HKEY_CURRENT_USER, u"Names", key);
+  for (const std::u16string& name : {u"a" + std::u16string(1, char16_t{0xD800}) + u"b",
+                                     u"a" + std::u16string(1, char16_t{0xDC00}),
+                                     std::u16string{char16_t{0xDC00}, char16_t{0xD800}}}) {
+    ScopedKey other;
+    DWORD v = 1, bytes = 4;
+    EXPECT_EQ(RegCreateKeyExW(key, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, other.out(), nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegOpenKeyExW(key, name.c_str(), 0, KEY_READ, other.out()), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegDeleteKeyW(key, name.c_str()), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &bytes),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegDeleteValueW(key, name.c_str()), ERROR_INVALID_PARAMETER);
+  }
+  // A character outside the 16-bit range, as its pair, is a name like any other.
+  const std::u16string paired = u"smile \U0001F600";
+  ScopedKey sub;
+  Create(key, paired.c_str(), sub);
+  DWORD v = 7;
+  ASSERT_EQ(RegSetValueExW(key, paired.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_SUCCESS);
+  platform::registry::UseFile(registry.path());  // read back from the file
+  EXPECT_EQ(EnumKeyW(key, 0), paired);
+  EXPECT_EQ(QueryW(key, paired.c_str()), Bytes(&v, 4));
 }
 
 TEST_F(RegistryTest, FaultRulesFailTheNamedCallOnTheNamedKey) {

@@ -135,12 +135,8 @@ constexpr std::string_view kRegisteredKeys = R"([HKEY_LOCAL_MACHINE\SOFTWARE\Cla
 [HKEY_LOCAL_MACHINE\SOFTWARE\Classes\Testset.KidsTestText\CurVer]
 @="Testset.KidsTestText.1"
 
-[HKEY_LOCAL_MACHINE\SOFTWARE\Classes\TypeLib\{D31C2B9C-15C8-4CF0-B6AE-75D3A014B003}]
-
 [HKEY_LOCAL_MACHINE\SOFTWARE\Classes\TypeLib\{D31C2B9C-15C8-4CF0-B6AE-75D3A014B003}\1.0]
 @="Testset 1.0 Type Library"
-
-[HKEY_LOCAL_MACHINE\SOFTWARE\Classes\TypeLib\{D31C2B9C-15C8-4CF0-B6AE-75D3A014B003}\1.0\0]
 
 [HKEY_LOCAL_MACHINE\SOFTWARE\Classes\TypeLib\{D31C2B9C-15C8-4CF0-B6AE-75D3A014B003}\1.0\0\win32]
 @="%MODULE%"
@@ -336,7 +332,7 @@ TEST_F(RegisteredStyleModule, TheHostsWholeRoad) {
     EXPECT_EQ(status, 0u) << "the picture was used, no highlight missed, one pass";
     CComQIPtr<IZRMakeStat> stat(style);
     double transitions = 0;
-    EXPECT_EQ(stat->GetMakeStat(2, &transitions, nullptr), S_OK);
+    EXPECT_EQ(stat->GetMakeStat(2, &transitions, nullptr), E_FAIL) << "E_FAIL, with the value written";
     EXPECT_EQ(transitions, 10.0) << "eleven cuts of 2 s";
 
     // The text class lives in the same module, which knows its own file.

@@ -21,8 +21,9 @@ class PrivateRegistry {
   const TempDir& dir() const { return dir_; }
 
   // The file's bytes ("" when there is no file yet).
-  std::string Text() const {
-    std::ifstream in(path(), std::ios::binary);
+  std::string Text() const { return ReadFile(path()); }
+  static std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();

@@ -1,0 +1,82 @@
+// The registrar's scripts. Each script runs on an empty registry: one it
+// refuses changes nothing; one it runs gives the same result, and the same
+// keys and values, when it registers a second time; unregistering it then
+// reads it alike.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/atl/Registrar.h"
+#include "platform/registry/RegFormat.h"
+#include "platform/win32/codepage.h"
+#include "tests/fuzz/FuzzRegistry.h"
+
+namespace {
+
+using namespace platform::registry;
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// Every value of the file as "path \t name \t type \t data", sorted: what the
+// registry holds, whatever order its keys were made in. Keys without values
+// count with an empty entry.
+std::vector<std::string> Content(const std::string& text) {
+  std::vector<std::string> entries;
+  if (text.empty()) return entries;
+  const auto tree = ParseRegFile(text);
+  Check(tree.has_value());
+  struct Level {
+    const Key* key;
+    std::string path;
+  };
+  std::vector<Level> pending;
+  for (Root r : {Root::LocalMachine, Root::CurrentUser, Root::Users})
+    pending.push_back({&tree->root(r), std::string(RootName(r))});
+  while (!pending.empty()) {
+    const Level level = pending.back();
+    pending.pop_back();
+    entries.push_back(level.path);
+    for (const Value& value : level.key->values()) {
+      std::string data(value.data.begin(), value.data.end());
+      entries.push_back(level.path + '\t' + platform::WideToUtf8(value.name) + '\t' + std::to_string(value.type) +
+                        '\t' + data);
+    }
+    for (const Key& sub : level.key->subkeys())
+      pending.push_back({&sub, level.path + '\\' + platform::WideToUtf8(sub.name())});
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  testing_support::FuzzRegistry();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view script(reinterpret_cast<const char*>(data), size);
+  const platform::atl::RegistrarReplacements replacements = {{"MODULE", "/opt/zoral/Module.so"}};
+  auto& registry = testing_support::FuzzRegistry();
+  std::error_code ec;
+  std::filesystem::remove(registry.path(), ec);
+
+  const HRESULT first = platform::atl::RunRegistrarScript(script, replacements, true);
+  const std::string once = registry.Text();
+  if (first == DISP_E_EXCEPTION) {
+    Check(once.empty());
+    return 0;
+  }
+  const HRESULT second = platform::atl::RunRegistrarScript(script, replacements, true);
+  Check(second == first);
+  Check(Content(registry.Text()) == Content(once));
+  Check(platform::atl::RunRegistrarScript(script, replacements, false) != DISP_E_EXCEPTION);
+  return 0;
+}
