@@ -1,7 +1,8 @@
 #pragma once
-// Two reads of the host's application info that the picture compositor makes
-// on its own: the video data and the user's random seed. Nothing here throws;
-// whatever the host cannot give reads as empty or 0.
+// Reads of the host's application info that the compositors make on their own:
+// the video data and the user's random seed (pictures), the music data (musical
+// events). Nothing here throws; whatever the host cannot give reads as empty
+// or 0.
 #include "engine/HostDataRef.h"
 #include "platform/host/hostcom.h"
 
@@ -9,6 +10,9 @@
 // goes. Empty when the host gives no media data, no video data or data of
 // another kind.
 HostDataRef<IVideoData> GetVideoData(IZRAppInfo* appInfo);
+
+// The host's music data, held the same way; empty on the same conditions.
+HostDataRef<IMusicData> GetMusicData(IZRAppInfo* appInfo);
 
 // The random seed of the user's preferences as the host gives it (not reduced
 // as the construction reduces it); 0 when the host offers no preferences or

@@ -73,6 +73,21 @@ TEST_F(AppInfoReadsTest, VideoDataTheHostCannotGiveIsAnEmptyHolder) {
   EXPECT_TRUE(GetVideoData(nullptr).IsEmpty());
 }
 
+TEST_F(AppInfoReadsTest, MusicDataIsHeldAsTheVideoDataIs) {
+  {
+    HostDataRef<IMusicData> music = GetMusicData(host_->AppInfo());
+    ASSERT_FALSE(music.IsEmpty());
+    EXPECT_EQ(host_->Monitor().Counts()["IMusicData"].handedOut, 1);
+  }
+  EXPECT_EQ(host_->Monitor().Counts()["IMusicData"].released, 1);
+
+  platform::fault::FailNext("IZRMediaData::GetMusicDPHandle", E_FAIL);
+  EXPECT_TRUE(GetMusicData(host_->AppInfo()).IsEmpty());
+  host_->Monitor().HandOutWrongKind("IZRMediaData::GetMusicDPHandle");
+  EXPECT_TRUE(GetMusicData(host_->AppInfo()).IsEmpty()) << "data of another kind";
+  EXPECT_TRUE(GetMusicData(nullptr).IsEmpty());
+}
+
 TEST_F(AppInfoReadsTest, ThePreferencesSeedIsTheHostsOr0) {
   Serve(TwoItems(4294967295u));
   EXPECT_EQ(GetPreferencesSeed(host_->AppInfo()), 4294967295u) << "as the host gives it";
