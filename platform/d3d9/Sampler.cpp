@@ -1,0 +1,142 @@
+#include "platform/d3d9/Sampler.h"
+
+#include <cmath>
+
+#include "platform/d3d9/Texture.h"
+
+namespace platform::d3d9 {
+namespace {
+
+using hlsl::float4;
+
+float4 ColourOf(D3DCOLOR c) {
+  constexpr float k = 1.0f / 255.0f;
+  return {static_cast<float>((c >> 16) & 0xFF) * k, static_cast<float>((c >> 8) & 0xFF) * k,
+          static_cast<float>(c & 0xFF) * k, static_cast<float>(c >> 24) * k};
+}
+
+// Texel coordinates beyond this are folded before they become integers; any
+// address mode gives the same texel for them as for the exact value, except
+// that WRAP of a coordinate beyond 2^24 texels is not exact in float anyway.
+constexpr double kTexelRange = 1 << 24;
+
+// The integer texel at or below `x`, safe for any float: NaN reads texel 0.
+long long FloorTexel(double x) {
+  if (!(x >= -kTexelRange)) return x != x ? 0 : static_cast<long long>(-kTexelRange);
+  if (x > kTexelRange) return static_cast<long long>(kTexelRange);
+  return static_cast<long long>(std::floor(x));
+}
+
+// The texel index for `i` under `mode`, or -1 for the border colour.
+int Address(long long i, int size, DWORD mode) {
+  switch (mode) {
+    case D3DTADDRESS_WRAP: {
+      long long m = i % size;
+      return static_cast<int>(m < 0 ? m + size : m);
+    }
+    case D3DTADDRESS_MIRROR: {
+      long long period = 2LL * size;
+      long long m = i % period;
+      if (m < 0) m += period;
+      return static_cast<int>(m < size ? m : period - 1 - m);
+    }
+    case D3DTADDRESS_CLAMP:
+      return static_cast<int>(i < 0 ? 0 : (i >= size ? size - 1 : i));
+    default:  // BORDER
+      return i < 0 || i >= size ? -1 : static_cast<int>(i);
+  }
+}
+
+float4 Texel(const SamplerUnit& unit, long long ix, long long iy) {
+  const Image& image = *unit.image;
+  int x = Address(ix, image.width(), unit.states.addressU);
+  int y = Address(iy, image.height(), unit.states.addressV);
+  if (x < 0 || y < 0) return unit.borderColour;
+  const std::uint8_t* p = image.Row(y) + static_cast<std::ptrdiff_t>(x) * 4;
+  constexpr float k = 1.0f / 255.0f;
+  float alpha = image.format() == D3DFMT_X8R8G8B8 ? 1.0f : static_cast<float>(p[3]) * k;
+  return {static_cast<float>(p[2]) * k, static_cast<float>(p[1]) * k, static_cast<float>(p[0]) * k, alpha};
+}
+
+float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+float4 Lerp(const float4& a, const float4& b, float t) {
+  return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t), Lerp(a.z, b.z, t), Lerp(a.w, b.w, t)};
+}
+
+}  // namespace
+
+bool IsSupportedSamplerState(D3DSAMPLERSTATETYPE type, DWORD value) {
+  switch (type) {
+    case D3DSAMP_ADDRESSU:
+    case D3DSAMP_ADDRESSV:
+    case D3DSAMP_ADDRESSW:
+      return value >= D3DTADDRESS_WRAP && value <= D3DTADDRESS_BORDER;
+    case D3DSAMP_BORDERCOLOR:
+      return true;
+    case D3DSAMP_MAGFILTER:
+    case D3DSAMP_MINFILTER:
+    case D3DSAMP_MIPFILTER:
+      return value <= D3DTEXF_LINEAR;
+  }
+  return false;
+}
+
+bool SetSamplerStateValue(SamplerStates& states, D3DSAMPLERSTATETYPE type, DWORD value) {
+  DWORD* slot = nullptr;
+  switch (type) {
+    case D3DSAMP_ADDRESSU: slot = &states.addressU; break;
+    case D3DSAMP_ADDRESSV: slot = &states.addressV; break;
+    case D3DSAMP_ADDRESSW: slot = &states.addressW; break;
+    case D3DSAMP_BORDERCOLOR: slot = &states.border; break;
+    case D3DSAMP_MAGFILTER: slot = &states.magFilter; break;
+    case D3DSAMP_MINFILTER: slot = &states.minFilter; break;
+    case D3DSAMP_MIPFILTER: slot = &states.mipFilter; break;
+  }
+  if (!slot) return false;
+  *slot = value;
+  return true;
+}
+
+bool GetSamplerStateValue(const SamplerStates& states, D3DSAMPLERSTATETYPE type, DWORD& value) {
+  switch (type) {
+    case D3DSAMP_ADDRESSU: value = states.addressU; return true;
+    case D3DSAMP_ADDRESSV: value = states.addressV; return true;
+    case D3DSAMP_ADDRESSW: value = states.addressW; return true;
+    case D3DSAMP_BORDERCOLOR: value = states.border; return true;
+    case D3DSAMP_MAGFILTER: value = states.magFilter; return true;
+    case D3DSAMP_MINFILTER: value = states.minFilter; return true;
+    case D3DSAMP_MIPFILTER: value = states.mipFilter; return true;
+  }
+  return false;
+}
+
+void SamplerUnit::Refresh() {
+  image = texture ? &texture->Level0() : nullptr;
+  borderColour = ColourOf(states.border);
+}
+
+hlsl::float4 Sample(const SamplerUnit* unit, float u, float v) {
+  if (!unit || !unit->image) return {0, 0, 0, 1};
+  const Image& image = *unit->image;
+  // Only level 0 exists for the sampler, so it is always magnified or
+  // minified from level 0; both filters are taken from the magnification
+  // state unless it is POINT and minification asks for LINEAR: with a single
+  // level the two cannot be told apart without derivatives.
+  bool linear = unit->states.magFilter == D3DTEXF_LINEAR || unit->states.minFilter == D3DTEXF_LINEAR;
+  double x = static_cast<double>(u) * image.width();
+  double y = static_cast<double>(v) * image.height();
+  if (!linear) return Texel(*unit, FloorTexel(x), FloorTexel(y));
+  x -= 0.5;
+  y -= 0.5;
+  long long x0 = FloorTexel(x), y0 = FloorTexel(y);
+  float fx = static_cast<float>(x - static_cast<double>(x0));
+  float fy = static_cast<float>(y - static_cast<double>(y0));
+  if (!(fx >= 0.0f && fx <= 1.0f)) fx = 0.0f;
+  if (!(fy >= 0.0f && fy <= 1.0f)) fy = 0.0f;
+  float4 top = Lerp(Texel(*unit, x0, y0), Texel(*unit, x0 + 1, y0), fx);
+  float4 bottom = Lerp(Texel(*unit, x0, y0 + 1), Texel(*unit, x0 + 1, y0 + 1), fx);
+  return Lerp(top, bottom, fy);
+}
+
+}  // namespace platform::d3d9
