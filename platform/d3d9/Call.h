@@ -114,12 +114,26 @@ std::string Args(const A&... args) {
 ZORAL_API bool CallLogOn();
 ZORAL_API void LogCall(std::string entry);
 
+// Calls the layer makes inside a call (D3DX on the device) are not logged: the
+// log shows what the caller asked for.
+inline int& CallDepth() {
+  thread_local int depth = 0;
+  return depth;
+}
+struct NestedCall {
+  NestedCall() { ++CallDepth(); }
+  ~NestedCall() { --CallDepth(); }
+  NestedCall(const NestedCall&) = delete;
+  NestedCall& operator=(const NestedCall&) = delete;
+};
+
 // Runs one named call: logs it (`args` gives its arguments), asks the fault
 // rules (by `call` and `subject`), then runs `body`.
 template <class ArgsFn, class Body>
 HRESULT Call(std::string_view call, std::string_view subject, ArgsFn&& args, Body&& body) {
-  if (CallLogOn()) LogCall(std::string(call) + "(" + args() + ")");
+  if (CallLogOn() && CallDepth() == 0) LogCall(std::string(call) + "(" + args() + ")");
   if (auto code = platform::fault::Take(call, subject)) return *code;
+  NestedCall nested;
   try {
     return body();
   } catch (const D3DError& e) {
