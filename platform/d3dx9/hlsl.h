@@ -25,7 +25,8 @@
 // twin reads them without any look-up. The twins of a module are known while
 // the module is loaded, and found for the sources it carries (see
 // platform/d3dx9/d3dx9.h): twins of the same name in two modules, or in a
-// module and a test, do not meet.
+// module and a test, do not meet. A module releases the effects and devices
+// that run its twins before it unloads.
 //
 // Conventions: mul(M, v) is the column product, component i = Σj M[i][j]·v[j]
 // with M as the application set it, and a float3 takes only the upper-left
