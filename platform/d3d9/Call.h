@@ -114,8 +114,9 @@ std::string Args(const A&... args) {
 ZORAL_API bool CallLogOn();
 ZORAL_API void LogCall(std::string entry);
 
-// Calls the layer makes inside a call (D3DX on the device) are not logged: the
-// log shows what the caller asked for.
+// Calls the layer makes inside a call (D3DX on the device) are neither logged
+// nor failed by fault rules: the log and the rules are about what the caller
+// asks for.
 inline int& CallDepth() {
   thread_local int depth = 0;
   return depth;
@@ -131,8 +132,10 @@ struct NestedCall {
 // rules (by `call` and `subject`), then runs `body`.
 template <class ArgsFn, class Body>
 HRESULT Call(std::string_view call, std::string_view subject, ArgsFn&& args, Body&& body) {
-  if (CallLogOn() && CallDepth() == 0) LogCall(std::string(call) + "(" + args() + ")");
-  if (auto code = platform::fault::Take(call, subject)) return *code;
+  if (CallDepth() == 0) {
+    if (CallLogOn()) LogCall(std::string(call) + "(" + args() + ")");
+    if (auto code = platform::fault::Take(call, subject)) return *code;
+  }
   NestedCall nested;
   try {
     return body();

@@ -61,6 +61,29 @@ TEST_F(RenderToSurfaces, BeginSceneSetsTheSurfaceAndEndSceneRestores) {
   device_->EndScene();
 }
 
+TEST_F(RenderToSurfaces, TheLogAndTheFaultRulesSeeOnlyTheCallsMade) {
+  ComRef<IDirect3DTexture9> texture;
+  ComRef<IDirect3DSurface9> surface;
+  ComRef<ID3DXRenderToSurface> rts;
+  D3DXCreateTexture(device_.get(), 8, 6, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, texture.put());
+  texture->GetSurfaceLevel(0, surface.put());
+  D3DXCreateRenderToSurface(device_.get(), 8, 6, D3DFMT_A8R8G8B8, TRUE, D3DFMT_D16, rts.put());
+  // A rule for the device's call is not taken by the render-to-surface's own use of it.
+  platform::fault::FailNext("IDirect3DDevice9::SetRenderTarget", E_FAIL);
+  d3d9::StartCallLog();
+  ASSERT_EQ(rts->BeginScene(surface.get(), nullptr), D3D_OK);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  ASSERT_EQ(rts->EndScene(0), D3D_OK);
+  d3d9::StopCallLog();
+  const std::vector<std::string> want = {"ID3DXRenderToSurface::BeginScene(ptr, NULL)",
+                                         "IDirect3DDevice9::Clear(0, NULL, 0x3, 0xFF000000, 1, 0)",
+                                         "ID3DXRenderToSurface::EndScene(0x0)"};
+  EXPECT_EQ(d3d9::TakeCallLog(), want);
+  EXPECT_EQ(device_->SetRenderTarget(0, surface.get()), E_FAIL);
+  platform::fault::FailNext("ID3DXRenderToSurface::BeginScene", E_OUTOFMEMORY);
+  EXPECT_EQ(rts->BeginScene(surface.get(), nullptr), E_OUTOFMEMORY);
+}
+
 TEST_F(RenderToSurfaces, RefusesASurfaceOfAnotherSizeOrDevice) {
   ComRef<ID3DXRenderToSurface> rts;
   ASSERT_EQ(D3DXCreateRenderToSurface(device_.get(), 8, 6, D3DFMT_A8R8G8B8, TRUE, D3DFMT_D16, rts.put()), D3D_OK);
