@@ -35,6 +35,23 @@ std::vector<Triangle> AssembleTriangles(D3DPRIMITIVETYPE type, UINT count) {
   return triangles;
 }
 
+// The varying floats that any vertex sets: trailing ones that are +0 in every
+// vertex interpolate to +0 (weights are never negative), so they are left
+// at +0 instead of being interpolated.
+int UsedVaryingFloats(const std::vector<ClipVertex>& vertices) {
+  int used = 0;
+  for (const ClipVertex& v : vertices)
+    for (int k = kMaxVaryings * 4 - 1; k >= used; --k) {
+      std::uint32_t bits;
+      std::memcpy(&bits, &v.varyings[k], sizeof bits);
+      if (bits != 0) {
+        used = k + 1;
+        break;
+      }
+    }
+  return used;
+}
+
 }  // namespace
 
 STDMETHODIMP Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) {
@@ -113,6 +130,7 @@ void Device::Draw(std::span<const std::uint8_t> vertexBytes, const FvfLayout& la
   }
 
   RasterState state;
+  state.varyingFloats = UsedVaryingFloats(shaded);
   state.viewport = viewport_;
   state.cull = renderStates_.cull;
   state.depthTest = depthTest;
