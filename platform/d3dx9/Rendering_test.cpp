@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -20,6 +21,7 @@ using d3d9::testing::ComRef;
 constexpr char kSource[] = R"(
 float4x4 gWorldViewProj : WorldViewProjection;
 float gFAR;
+float4 gColour;
 texture videoTexture;
 sampler videoSampler = sampler_state {
   Texture = <videoTexture>;
@@ -44,8 +46,10 @@ Out SceneVS(float3 p : POSITION, float3 c : NORMAL, float2 t : TEXCOORD0, float2
 float4 GridCopyPS(Out i) : COLOR { return tex2D(videoSampler, i.Tex); }
 float4 CountPS(Out i) : COLOR { return i.Colour; }
 float4 ScenePS(Out i) : COLOR { return tex2D(videoSampler, i.Tex) * i.Colour; }
+float4 ColourPS() : COLOR { return gColour; }
 technique copy { pass { VertexShader = compile vs_2_0 FlatGridVS(); PixelShader = compile ps_2_0 GridCopyPS(); Sampler[0] = (videoSampler); } }
 technique count { pass { VertexShader = compile vs_2_0 FlatGridVS(); PixelShader = compile ps_2_0 CountPS(); } }
+technique output { pass { VertexShader = compile vs_2_0 FlatGridVS(); PixelShader = compile ps_2_0 ColourPS(); } }
 technique scene { pass { VertexShader = compile vs_2_0 SceneVS(); PixelShader = compile ps_2_0 ScenePS(); } }
 )";
 
@@ -56,6 +60,7 @@ int countWidth = 1, countHeight = 1;
 struct RenderingTwins : hlsl::Program {
   Uniform<float4x4> gWorldViewProj{this, "gWorldViewProj"};
   Uniform<float> gFAR{this, "gFAR"};
+  Uniform<float4> gColour{this, "gColour"};
   Sampler videoSampler{this, "videoSampler"};
 
   VertexOutput FlatGridVS(const VertexInput& in) const {
@@ -83,10 +88,11 @@ struct RenderingTwins : hlsl::Program {
     return float4(1, 1, 1, 1);
   }
   float4 ScenePS(const PixelInput& in) const { return tex2D(videoSampler, in.TexCoord[0].xy()) * in.TexCoord[1]; }
+  float4 ColourPS(const PixelInput&) const { return gColour; }
 };
 ZORAL_SHADER_TWINS(RenderingTwins, ZORAL_TWIN(RenderingTwins, FlatGridVS), ZORAL_TWIN(RenderingTwins, SceneVS),
                    ZORAL_TWIN(RenderingTwins, GridCopyPS), ZORAL_TWIN(RenderingTwins, CountPS),
-                   ZORAL_TWIN(RenderingTwins, ScenePS))
+                   ZORAL_TWIN(RenderingTwins, ScenePS), ZORAL_TWIN(RenderingTwins, ColourPS))
 
 struct GridVertex {
   float x, y, z, nx, ny, nz, u0, v0, u1, v1;
@@ -203,6 +209,27 @@ TEST_F(Rendering, TheFlatGridReproducesTheInput) {
   for (UINT y = 1; y + 1 < h; ++y)
     for (UINT x = 1; x + 1 < w; ++x) worst = std::max(worst, ChannelDifference(shown[y * w + x], picture[y * w + x]));
   EXPECT_LE(worst, 8);
+}
+
+TEST_F(Rendering, OutputIsNaNFreeClampedAndRoundedToEightBits) {
+  auto target = SetTarget(8, 8);
+  BuildGrid();
+  SetStandardCamera(1.0f);
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    D3DXVECTOR4 colour;  // r, g, b, a
+    std::uint32_t shown;  // 0xAARRGGBB
+  };
+  const Case cases[] = {
+      {{nan, -1.0f, 2.0f, 0.9f}, 0xE60000FF},  // 0.9 · 255 = 229.5 rounds up in float
+      {{0.5f, 1.0f / 255, 0.499f / 255, 1.0f}, 0xFF800100},
+      {{-inf, inf, 0.0f, nan}, 0x0000FF00},
+  };
+  for (const Case& c : cases) {
+    effect_->SetVector("gColour", &c.colour);
+    Render("output", true);
+    EXPECT_EQ(ReadBack(target.get())[27], c.shown) << std::hex << c.shown;
+  }
 }
 
 TEST_F(Rendering, TheGridLeavesNoCrackAndDrawsSharedEdgesOnce) {

@@ -197,8 +197,12 @@ struct UniformShape<float> {
 template <>
 struct UniformShape<int> {
   static constexpr int rows = 1, columns = 1;
-  // Integers are kept as floats, as shader constants are.
-  static int Load(const float* v) { return static_cast<int>(v[0]); }
+  // Integers are kept as floats, as shader constants are; they convert from
+  // clamped values only.
+  static int Load(const float* v) {
+    if (std::isnan(v[0])) return 0;
+    return static_cast<int>(v[0] < -2147483648.0f ? -2147483648.0f : (v[0] > 2147483520.0f ? 2147483520.0f : v[0]));
+  }
 };
 template <>
 struct UniformShape<float2> {
