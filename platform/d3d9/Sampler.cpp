@@ -1,6 +1,5 @@
 #include "platform/d3d9/Sampler.h"
 
-#include <cmath>
 
 #include "platform/d3d9/Texture.h"
 
@@ -20,15 +19,17 @@ float4 ColourOf(D3DCOLOR c) {
 // that WRAP of a coordinate beyond 2^24 texels is not exact in float anyway.
 constexpr double kTexelRange = 1 << 24;
 
-// The integer texel at or below `x`, safe for any float: NaN reads texel 0.
-long long FloorTexel(double x) {
+// The integer texel at or below `x`, safe for any value: NaN reads texel 0.
+[[gnu::always_inline]] inline long long FloorTexel(double x) {
   if (!(x >= -kTexelRange)) return x != x ? 0 : static_cast<long long>(-kTexelRange);
   if (x > kTexelRange) return static_cast<long long>(kTexelRange);
-  return static_cast<long long>(std::floor(x));
+  long long i = static_cast<long long>(x);  // towards zero, then down
+  return static_cast<double>(i) > x ? i - 1 : i;
 }
 
 // The texel index for `i` under `mode`, or -1 for the border colour.
-int Address(long long i, int size, DWORD mode) {
+[[gnu::always_inline]] inline int Address(long long i, int size, DWORD mode) {
+  if (i >= 0 && i < size) return static_cast<int>(i);
   switch (mode) {
     case D3DTADDRESS_WRAP: {
       long long m = i % size;
@@ -41,26 +42,23 @@ int Address(long long i, int size, DWORD mode) {
       return static_cast<int>(m < size ? m : period - 1 - m);
     }
     case D3DTADDRESS_CLAMP:
-      return static_cast<int>(i < 0 ? 0 : (i >= size ? size - 1 : i));
+      return i < 0 ? 0 : size - 1;
     default:  // BORDER
-      return i < 0 || i >= size ? -1 : static_cast<int>(i);
+      return -1;
   }
 }
 
-float4 Texel(const SamplerUnit& unit, long long ix, long long iy) {
-  const Image& image = *unit.image;
-  int x = Address(ix, image.width(), unit.states.addressU);
-  int y = Address(iy, image.height(), unit.states.addressV);
+[[gnu::always_inline]] inline float4 Texel(const SamplerUnit& unit, int x, int y) {
   if (x < 0 || y < 0) return unit.borderColour;
-  const std::uint8_t* p = image.Row(y) + static_cast<std::ptrdiff_t>(x) * 4;
+  const std::uint8_t* p = unit.image->Row(y) + static_cast<std::ptrdiff_t>(x) * 4;
   constexpr float k = 1.0f / 255.0f;
-  float alpha = image.format() == D3DFMT_X8R8G8B8 ? 1.0f : static_cast<float>(p[3]) * k;
+  float alpha = unit.image->format() == D3DFMT_X8R8G8B8 ? 1.0f : static_cast<float>(p[3]) * k;
   return {static_cast<float>(p[2]) * k, static_cast<float>(p[1]) * k, static_cast<float>(p[0]) * k, alpha};
 }
 
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+[[gnu::always_inline]] inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
-float4 Lerp(const float4& a, const float4& b, float t) {
+[[gnu::always_inline]] inline float4 Lerp(const float4& a, const float4& b, float t) {
   return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t), Lerp(a.z, b.z, t), Lerp(a.w, b.w, t)};
 }
 
@@ -119,14 +117,17 @@ void SamplerUnit::Refresh() {
 hlsl::float4 Sample(const SamplerUnit* unit, float u, float v) {
   if (!unit || !unit->image) return {0, 0, 0, 1};
   const Image& image = *unit->image;
+  const int width = image.width(), height = image.height();
+  const DWORD modeU = unit->states.addressU, modeV = unit->states.addressV;
   // Only level 0 exists for the sampler, so it is always magnified or
   // minified from level 0; both filters are taken from the magnification
   // state unless it is POINT and minification asks for LINEAR: with a single
   // level the two cannot be told apart without derivatives.
   bool linear = unit->states.magFilter == D3DTEXF_LINEAR || unit->states.minFilter == D3DTEXF_LINEAR;
-  double x = static_cast<double>(u) * image.width();
-  double y = static_cast<double>(v) * image.height();
-  if (!linear) return Texel(*unit, FloorTexel(x), FloorTexel(y));
+  double x = static_cast<double>(u) * width;
+  double y = static_cast<double>(v) * height;
+  if (!linear)
+    return Texel(*unit, Address(FloorTexel(x), width, modeU), Address(FloorTexel(y), height, modeV));
   x -= 0.5;
   y -= 0.5;
   long long x0 = FloorTexel(x), y0 = FloorTexel(y);
@@ -134,8 +135,10 @@ hlsl::float4 Sample(const SamplerUnit* unit, float u, float v) {
   float fy = static_cast<float>(y - static_cast<double>(y0));
   if (!(fx >= 0.0f && fx <= 1.0f)) fx = 0.0f;
   if (!(fy >= 0.0f && fy <= 1.0f)) fy = 0.0f;
-  float4 top = Lerp(Texel(*unit, x0, y0), Texel(*unit, x0 + 1, y0), fx);
-  float4 bottom = Lerp(Texel(*unit, x0, y0 + 1), Texel(*unit, x0 + 1, y0 + 1), fx);
+  int xa = Address(x0, width, modeU), xb = Address(x0 + 1, width, modeU);
+  int ya = Address(y0, height, modeV), yb = Address(y0 + 1, height, modeV);
+  float4 top = Lerp(Texel(*unit, xa, ya), Texel(*unit, xb, ya), fx);
+  float4 bottom = Lerp(Texel(*unit, xa, yb), Texel(*unit, xb, yb), fx);
   return Lerp(top, bottom, fy);
 }
 
