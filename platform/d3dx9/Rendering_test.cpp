@@ -6,7 +6,9 @@
 #include <atomic>
 #include <limits>
 #include <memory>
+#include <cstring>
 #include <random>
+#include <thread>
 
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/testing/DeviceFixture.h"
@@ -299,6 +301,86 @@ TEST_F(Rendering, TheFastPathGivesTheReferenceBytes) {
       EXPECT_GT(drawn, static_cast<long>(w * h) / 4) << w << "x" << h << (grid ? " grid" : " scene");
     }
   }
+}
+
+TEST_F(Rendering, DevicesDrawOnOtherThreadsAndAtTheSameTime) {
+  // This test's device and a second one, each drawing the grid on a thread of
+  // its own; the device was made on this thread.
+  auto picture = Noise(64, 48, 3);
+  auto texture = MakeTexture(64, 48, picture);
+  effect_->SetTexture("videoTexture", texture.get());
+  BuildGrid();
+  SetStandardCamera(64.0f / 48);
+  auto target = SetTarget(64, 48);
+  Render("copy", true);
+  auto expected = ReadBack(target.get());
+
+  std::vector<std::uint32_t> results[2];
+  std::thread first([&] {
+    for (int i = 0; i < 3; ++i) Render("copy", true);
+    results[0] = ReadBack(target.get());
+  });
+  // A second device, effect and mesh drawn at the same time from another thread.
+  auto other = d3d9::testing::MakeDevice(d3d_.get(), window_.get());
+  std::thread second([&] {
+    ComRef<ID3DXEffect> effect;
+    ASSERT_EQ(D3DXCreateEffect(other.get(), kSource, sizeof kSource, nullptr, nullptr, 0, nullptr, effect.put(),
+                               nullptr),
+              D3D_OK);
+    ComRef<IDirect3DSurface9> surface, copy;
+    other->CreateRenderTarget(64, 48, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, surface.put(), nullptr);
+    other->SetRenderTarget(0, surface.get());
+    other->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    ComRef<IDirect3DTexture9> video;
+    D3DXCreateTexture(other.get(), 64, 48, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, video.put());
+    D3DLOCKED_RECT locked{};
+    video->LockRect(0, &locked, nullptr, 0);
+    for (int y = 0; y < 48; ++y)
+      std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch, &picture[y * 64], 64 * 4);
+    video->UnlockRect(0);
+    effect->SetTexture("videoTexture", video.get());
+    D3DXMATRIX wvp;
+    effect_->GetMatrix("gWorldViewProj", &wvp);
+    effect->SetMatrix("gWorldViewProj", &wvp);
+    effect->SetFloat("gFAR", 64.0f / 48);
+    ComRef<ID3DXMesh> grid;
+    ASSERT_EQ(D3DXCreateMeshFVF(mesh_->GetNumFaces(), mesh_->GetNumVertices(), D3DXMESH_MANAGED, 0x212, other.get(),
+                                grid.put()),
+              D3D_OK);
+    void *from = nullptr, *to = nullptr;
+    mesh_->LockVertexBuffer(0, &from);
+    grid->LockVertexBuffer(0, &to);
+    std::memcpy(to, from, mesh_->GetNumVertices() * 40);
+    grid->UnlockVertexBuffer();
+    mesh_->UnlockVertexBuffer();
+    mesh_->LockIndexBuffer(0, &from);
+    grid->LockIndexBuffer(0, &to);
+    std::memcpy(to, from, mesh_->GetNumFaces() * 6);
+    grid->UnlockIndexBuffer();
+    mesh_->UnlockIndexBuffer();
+    for (int i = 0; i < 3; ++i) {
+      other->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFD6D6DD, 1.0f, 0);
+      other->BeginScene();
+      UINT passes = 0;
+      effect->Begin(&passes, 0);
+      effect->Pass(0);
+      other->SetFVF(0x212);
+      grid->DrawSubset(0);
+      effect->End();
+      other->EndScene();
+    }
+    other->CreateOffscreenPlainSurface(64, 48, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, copy.put(), nullptr);
+    other->GetRenderTargetData(surface.get(), copy.get());
+    copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    results[1].resize(64 * 48);
+    for (int y = 0; y < 48; ++y)
+      std::memcpy(&results[1][y * 64], static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch, 64 * 4);
+    copy->UnlockRect();
+  });
+  first.join();
+  second.join();
+  EXPECT_EQ(results[0], expected);
+  EXPECT_EQ(results[1], expected);
 }
 
 }  // namespace
