@@ -11,6 +11,7 @@
 #include "platform/d3d9/Device.h"
 #include "platform/d3dx9/Buffer.h"
 #include "platform/d3dx9/EffectSource.h"
+#include "platform/d3dx9/TwinPrograms.h"
 #include "platform/d3dx9/TwinRegistry.h"
 #include "platform/d3dx9/d3dx9.h"
 
@@ -22,45 +23,6 @@ using platform::com::ComRef;
 
 // Every parameter keeps 16 floats (a 4 × 4 matrix by rows).
 constexpr std::size_t kParameterFloats = 16;
-
-// What the programs bound on a device read: the program object and the
-// uniform values. It outlives the effect while a device still has its
-// programs bound; textures are not part of it, so no device is kept alive
-// through it.
-struct ProgramState {
-  const hlsl::TwinSet* set = nullptr;
-  std::unique_ptr<hlsl::Program> program;
-  std::vector<float> values;
-};
-
-class TwinVertexProgram final : public VertexProgram {
- public:
-  TwinVertexProgram(std::shared_ptr<const ProgramState> state, int twin) : state_(std::move(state)), twin_(twin) {}
-  void Run(const VertexInput& in, VertexOutput& out) const override {
-    state_->set->RunVertex(*state_->program, twin_, in, out);
-  }
-
- private:
-  std::shared_ptr<const ProgramState> state_;
-  int twin_;
-};
-
-class TwinPixelProgram final : public PixelProgram {
- public:
-  TwinPixelProgram(std::shared_ptr<const ProgramState> state, int twin, std::vector<const hlsl::Sampler*> reads)
-      : state_(std::move(state)), twin_(twin), reads_(std::move(reads)) {}
-  hlsl::float4 Run(const PixelInput& in) const override { return state_->set->RunPixel(*state_->program, twin_, in); }
-  std::vector<const SamplerUnit*> SamplersRead() const override {
-    std::vector<const SamplerUnit*> units;
-    for (const hlsl::Sampler* s : reads_) units.push_back(s->unit());
-    return units;
-  }
-
- private:
-  std::shared_ptr<const ProgramState> state_;
-  int twin_;
-  std::vector<const hlsl::Sampler*> reads_;
-};
 
 struct CreationError {
   Position at;

@@ -3,267 +3,19 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <strings.h>
 
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3dx9/EffectLexer.h"
+#include "platform/d3dx9/SamplerStateNames.h"
 
 namespace platform::d3dx9 {
 namespace {
 
-struct ParseError {
-  Position at;
-  std::string what;
-};
-
-[[noreturn]] void Throw(Position at, std::string what) { throw ParseError{at, std::move(what)}; }
-
-struct Token {
-  enum Kind { Identifier, Number, String, Punct, End } kind = End;
-  std::string text;
-  Position at;
-};
-
-bool IsIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool SameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
-
-// Macros may expand to macros; a chain deeper than this is a loop.
-constexpr int kMaxExpansion = 32;
-
-// Comments, directives and macros resolved: the tokens of the active text.
-class Lexer {
- public:
-  Lexer(std::string_view text, const std::vector<Macro>& macros) : text_(text) {
-    for (const auto& [name, definition] : macros) macros_[name] = Definition{false, Tokenize(definition, {})};
-  }
-
-  std::vector<Token> Run() {
-    std::vector<Token> out;
-    bool lineStart = true;
-    while (pos_ < text_.size()) {
-      char c = text_[pos_];
-      if (c == '\n') {
-        Advance();
-        lineStart = true;
-        continue;
-      }
-      if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
-        Advance();
-        continue;
-      }
-      if (c == '/' && Peek(1) == '/') {
-        while (pos_ < text_.size() && text_[pos_] != '\n') Advance();
-        continue;
-      }
-      if (c == '/' && Peek(1) == '*') {
-        SkipBlockComment();
-        continue;
-      }
-      if (c == '#' && lineStart) {
-        Directive();
-        continue;
-      }
-      lineStart = false;
-      Token t = Next();
-      if (Active()) Emit(t, out, 0);
-    }
-    if (!conditions_.empty()) Throw(conditions_.back().at, "#" + conditions_.back().directive + " without #endif");
-    out.push_back(Token{Token::End, "", Here()});
-    return out;
-  }
-
- private:
-  struct Definition {
-    bool functionLike;
-    std::vector<Token> tokens;
-  };
-  struct Condition {
-    bool parentActive;
-    bool taken;  // this branch is active
-    bool seenElse;
-    std::string directive;
-    Position at;
-  };
-
-  Position Here() const { return {line_, column_}; }
-  char Peek(std::size_t ahead) const { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0'; }
-  void Advance() {
-    if (text_[pos_] == '\n') {
-      ++line_;
-      column_ = 1;
-    } else {
-      ++column_;
-    }
-    ++pos_;
-  }
-  bool Active() const { return conditions_.empty() || conditions_.back().taken; }
-
-  void SkipBlockComment() {
-    Position start = Here();
-    Advance();
-    Advance();
-    while (pos_ < text_.size() && !(text_[pos_] == '*' && Peek(1) == '/')) Advance();
-    if (pos_ >= text_.size()) Throw(start, "unterminated comment");
-    Advance();
-    Advance();
-  }
-
-  // One token at the current position (not whitespace or a comment).
-  Token Next() {
-    Token t;
-    t.at = Here();
-    char c = text_[pos_];
-    std::size_t start = pos_;
-    if (IsIdentStart(c)) {
-      t.kind = Token::Identifier;
-      while (pos_ < text_.size() && IsIdentChar(text_[pos_])) Advance();
-    } else if (IsDigit(c) || (c == '.' && IsDigit(Peek(1)))) {
-      t.kind = Token::Number;
-      while (pos_ < text_.size() &&
-             (IsIdentChar(text_[pos_]) || text_[pos_] == '.' ||
-              ((text_[pos_] == '+' || text_[pos_] == '-') && (text_[pos_ - 1] == 'e' || text_[pos_ - 1] == 'E'))))
-        Advance();
-    } else if (c == '"') {
-      t.kind = Token::String;
-      Advance();
-      while (pos_ < text_.size() && text_[pos_] != '"' && text_[pos_] != '\n') Advance();
-      if (pos_ >= text_.size() || text_[pos_] != '"') Throw(t.at, "unterminated string");
-      Advance();
-    } else if (std::string_view("{}()[];:,=<>+-*/.&|!?~%^").find(c) != std::string_view::npos) {
-      t.kind = Token::Punct;
-      Advance();
-    } else {
-      if (!Active()) {  // skipped text may hold anything
-        Advance();
-        t.kind = Token::Punct;
-      } else {
-        Throw(t.at, "unexpected character");
-      }
-    }
-    t.text.assign(text_.substr(start, pos_ - start));
-    return t;
-  }
-
-  void Emit(const Token& t, std::vector<Token>& out, int depth) {
-    if (t.kind == Token::Identifier) {
-      auto it = macros_.find(t.text);
-      if (it != macros_.end() && !it->second.functionLike) {
-        if (depth >= kMaxExpansion) Throw(t.at, "macro '" + t.text + "' expands without end");
-        for (Token expanded : it->second.tokens) {
-          expanded.at = t.at;
-          Emit(expanded, out, depth + 1);
-        }
-        return;
-      }
-    }
-    out.push_back(t);
-  }
-
-  // The tokens of a macro definition or a directive's argument text.
-  std::vector<Token> Tokenize(std::string_view text, Position at) {
-    Lexer inner(text, {});
-    inner.line_ = at.line;
-    inner.column_ = at.column;
-    std::vector<Token> out;
-    while (inner.pos_ < inner.text_.size()) {
-      char c = inner.text_[inner.pos_];
-      if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-        inner.Advance();
-      } else if (c == '/' && inner.Peek(1) == '*') {
-        inner.SkipBlockComment();
-      } else if (c == '/' && inner.Peek(1) == '/') {
-        break;
-      } else {
-        out.push_back(inner.Next());
-      }
-    }
-    return out;
-  }
-
-  void Directive() {
-    Position at = Here();
-    Advance();  // '#'
-    // The directive's text runs to the end of the line, continued by '\'.
-    std::string line;
-    Position argsAt = Here();
-    while (pos_ < text_.size() && text_[pos_] != '\n') {
-      if (text_[pos_] == '\\' && (Peek(1) == '\n' || (Peek(1) == '\r' && Peek(2) == '\n'))) {
-        Advance();
-        while (text_[pos_] != '\n') Advance();
-        Advance();
-        line += ' ';
-        continue;
-      }
-      if (text_[pos_] == '/' && Peek(1) == '*') {
-        SkipBlockComment();
-        line += ' ';
-        continue;
-      }
-      if (text_[pos_] == '/' && Peek(1) == '/') {
-        while (pos_ < text_.size() && text_[pos_] != '\n') Advance();
-        break;
-      }
-      line += text_[pos_];
-      Advance();
-    }
-    std::size_t i = line.find_first_not_of(" \t");
-    std::size_t end = i == std::string::npos ? i : line.find_first_of(" \t(", i);
-    std::string name = i == std::string::npos ? "" : line.substr(i, end == std::string::npos ? end : end - i);
-    std::string rest = end == std::string::npos ? "" : line.substr(end);
-    auto argument = [&]() {
-      std::vector<Token> args = Tokenize(rest, argsAt);
-      if (args.size() != 1 || args[0].kind != Token::Identifier) Throw(at, "#" + name + " needs one name");
-      return args[0].text;
-    };
-
-    if (name == "ifdef" || name == "ifndef" || name == "if") {
-      if (!Active()) {
-        conditions_.push_back({false, false, false, name, at});
-        return;
-      }
-      if (name == "if") Throw(at, "#if is not supported (use #ifdef or #ifndef)");
-      bool defined = macros_.count(argument()) > 0;
-      conditions_.push_back({true, name == "ifdef" ? defined : !defined, false, name, at});
-    } else if (name == "else") {
-      if (conditions_.empty() || conditions_.back().seenElse) Throw(at, "#else without #ifdef");
-      Condition& c = conditions_.back();
-      c.seenElse = true;
-      c.taken = c.parentActive && !c.taken;
-    } else if (name == "endif") {
-      if (conditions_.empty()) Throw(at, "#endif without #ifdef");
-      conditions_.pop_back();
-    } else if (!Active()) {
-      return;  // other directives in skipped text do nothing
-    } else if (name == "define") {
-      std::size_t n = rest.find_first_not_of(" \t");
-      if (n == std::string::npos || !IsIdentStart(rest[n])) Throw(at, "#define needs a name");
-      std::size_t e = n;
-      while (e < rest.size() && IsIdentChar(rest[e])) ++e;
-      std::string macro = rest.substr(n, e - n);
-      bool functionLike = e < rest.size() && rest[e] == '(';
-      macros_[macro] = Definition{functionLike, functionLike ? std::vector<Token>{} : Tokenize(rest.substr(e), at)};
-    } else if (name == "undef") {
-      macros_.erase(argument());
-    } else if (name == "pragma") {
-      return;
-    } else {
-      Throw(at, "unsupported directive #" + name);
-    }
-  }
-
-  std::string_view text_;
-  std::size_t pos_ = 0;
-  int line_ = 1, column_ = 1;
-  std::map<std::string, Definition> macros_;
-  std::vector<Condition> conditions_;
-};
 
 // A type of a global: numeric with its shape, a texture, or a sampler.
 struct TypeInfo {
@@ -323,12 +75,6 @@ std::optional<DWORD> ParseInteger(std::string_view text) {
   return static_cast<DWORD>(v);
 }
 
-constexpr std::pair<std::string_view, DWORD> kFilters[] = {
-    {"NONE", D3DTEXF_NONE}, {"POINT", D3DTEXF_POINT}, {"LINEAR", D3DTEXF_LINEAR}};
-constexpr std::pair<std::string_view, DWORD> kAddresses[] = {{"WRAP", D3DTADDRESS_WRAP},
-                                                             {"MIRROR", D3DTADDRESS_MIRROR},
-                                                             {"CLAMP", D3DTADDRESS_CLAMP},
-                                                             {"BORDER", D3DTADDRESS_BORDER}};
 constexpr std::string_view kVertexProfiles[] = {"vs_1_1", "vs_2_0", "vs_2_a", "vs_2_sw", "vs_3_0"};
 constexpr std::string_view kPixelProfiles[] = {"ps_1_1", "ps_1_2", "ps_1_3", "ps_1_4", "ps_2_0",
                                                "ps_2_a", "ps_2_b", "ps_2_sw", "ps_3_0"};
@@ -681,22 +427,9 @@ const T* FindByName(const std::vector<T>& items, std::string_view name) {
   return it == items.end() ? nullptr : &*it;
 }
 
-std::string FloatText(float v) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  std::string s(buf, r.ptr);
-  // A plain number token: no exponent sign without digits before it.
-  return s;
-}
-
-template <std::size_t N>
-std::string_view NameOf(const std::pair<std::string_view, DWORD> (&table)[N], DWORD value) {
-  for (auto [name, v] : table)
-    if (v == value) return name;
-  return table[0].first;
-}
 
 }  // namespace
+
 
 const ParameterDecl* EffectDescription::FindParameter(std::string_view name) const {
   return FindByName(parameters, name);
@@ -732,63 +465,10 @@ std::string SourceError::Text() const {
 std::variant<EffectDescription, SourceError> ReadEffectSource(std::string_view source,
                                                               const std::vector<Macro>& macros) {
   try {
-    return Parser(Lexer(source, macros).Run()).Run();
+    return Parser(TokenizeEffectSource(source, macros)).Run();
   } catch (const ParseError& e) {
     return SourceError{e.at, e.what};
   }
-}
-
-std::string WriteEffectSource(const EffectDescription& d) {
-  std::string out;
-  auto values = [](const std::vector<float>& v) {
-    std::string s = "{";
-    for (std::size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + FloatText(v[i]);
-    return s + "}";
-  };
-  for (const ParameterDecl& p : d.parameters) {
-    out += p.type + " " + p.name;
-    if (!p.semantic.empty()) out += " : " + p.semantic;
-    if (p.defaultValue) out += " = " + values(*p.defaultValue);
-    out += ";\n";
-  }
-  for (const SamplerDecl& s : d.samplers) {
-    out += "sampler " + s.name + " = sampler_state {\n";
-    if (!s.texture.empty()) out += "  Texture = <" + s.texture + ">;\n";
-    auto state = [&](const char* name, const std::optional<DWORD>& v, std::string_view text) {
-      if (v) out += std::string("  ") + name + " = " + std::string(text) + ";\n";
-    };
-    if (s.minFilter) state("MinFilter", s.minFilter, NameOf(kFilters, *s.minFilter));
-    if (s.magFilter) state("MagFilter", s.magFilter, NameOf(kFilters, *s.magFilter));
-    if (s.mipFilter) state("MipFilter", s.mipFilter, NameOf(kFilters, *s.mipFilter));
-    if (s.addressU) state("AddressU", s.addressU, NameOf(kAddresses, *s.addressU));
-    if (s.addressV) state("AddressV", s.addressV, NameOf(kAddresses, *s.addressV));
-    if (s.borderColor) {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "0x%08X", *s.borderColor);
-      state("BorderColor", s.borderColor, buf);
-    }
-    out += "};\n";
-  }
-  for (const std::string& s : d.structs) out += "struct " + s + " { float4 value; };\n";
-  for (const FunctionDecl& f : d.functions) {
-    out += f.returnType + " " + f.name + "() {";
-    for (const std::string& id : f.identifiers) out += " " + id;
-    out += " }\n";
-  }
-  for (const TechniqueDecl& t : d.techniques) {
-    out += "technique " + t.name + " {\n";
-    for (const PassDecl& p : t.passes) {
-      out += "  pass " + p.name + " {\n";
-      if (p.vertexShader)
-        out += "    VertexShader = compile " + p.vertexShader->profile + " " + p.vertexShader->function + "();\n";
-      if (p.pixelShader)
-        out += "    PixelShader = compile " + p.pixelShader->profile + " " + p.pixelShader->function + "();\n";
-      for (const auto& [reg, name] : p.samplers) out += "    Sampler[" + std::to_string(reg) + "] = (" + name + ");\n";
-      out += "  }\n";
-    }
-    out += "}\n";
-  }
-  return out;
 }
 
 }  // namespace platform::d3dx9
