@@ -24,6 +24,10 @@ struct Edge {
 // and target, and per vertex z (after the viewport's depth range), 1/w and
 // varyings × 1/w.
 struct TriangleSetup {
+  // Filled by the set-up; left uninitialised until then, as thousands are
+  // made per draw.
+  TriangleSetup() {}
+
   Edge edge[3];
   int minX, maxX, minY, maxY;
   double invArea;
