@@ -53,7 +53,7 @@ int ByteOfMask(std::uint32_t mask) {
 
 }  // namespace
 
-std::variant<DdsImage, std::string> ReadDds(std::span<const std::uint8_t> file) {
+ReadResult ReadDds(std::span<const std::uint8_t> file) {
   if (file.size() < kHeaderSize) return std::string("shorter than a DDS header");
   if (Get(file, 0) != kMagic) return std::string("not a DDS file");
   if (Get(file, kSize) != kDescriptionSize || Get(file, kPixelFormat) != kPixelFormatSize)
@@ -72,7 +72,7 @@ std::variant<DdsImage, std::string> ReadDds(std::span<const std::uint8_t> file) 
       (hasAlpha && (alpha == red || alpha == green || alpha == blue)))
     return std::string("DDS channel masks that are not whole bytes");
 
-  DdsImage image;
+  TextureImage image;
   image.width = Get(file, kWidth);
   image.height = Get(file, kHeight);
   if (image.width == 0 || image.height == 0 || image.width > kMaxDdsSide || image.height > kMaxDdsSide)
@@ -100,7 +100,7 @@ std::variant<DdsImage, std::string> ReadDds(std::span<const std::uint8_t> file) 
   return image;
 }
 
-std::vector<std::uint8_t> WriteDds(const DdsImage& image) {
+std::vector<std::uint8_t> WriteDds(const TextureImage& image) {
   std::vector<std::uint8_t> file(kHeaderSize + image.pixels.size(), 0);
   Put(file, 0, kMagic);
   Put(file, kSize, kDescriptionSize);

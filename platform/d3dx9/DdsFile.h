@@ -9,24 +9,17 @@
 #include <vector>
 
 #include "platform/base/types.h"
+#include "platform/d3dx9/TextureImage.h"
 
 namespace platform::d3dx9 {
 
 // Sides beyond this are refused before anything is allocated.
 inline constexpr std::uint32_t kMaxDdsSide = 8192;
 
-struct DdsImage {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  bool hasAlpha = false;
-  // B, G, R, A per pixel, rows top first, width × 4 bytes each; alpha 255
-  // when the file has none.
-  std::vector<std::uint8_t> pixels;
-};
-
 // The image, or what is wrong with the file.
-ZORAL_API std::variant<DdsImage, std::string> ReadDds(std::span<const std::uint8_t> file);
+using ReadResult = std::variant<TextureImage, std::string>;
+ZORAL_API ReadResult ReadDds(std::span<const std::uint8_t> file);
 // An A8R8G8B8 file of one level (no alpha mask when `hasAlpha` is false).
-ZORAL_API std::vector<std::uint8_t> WriteDds(const DdsImage& image);
+ZORAL_API std::vector<std::uint8_t> WriteDds(const TextureImage& image);
 
 }  // namespace platform::d3dx9

@@ -14,8 +14,8 @@ namespace {
 
 using d3d9::testing::ComRef;
 
-DdsImage Gradient(std::uint32_t width, std::uint32_t height, bool alpha) {
-  DdsImage image{width, height, alpha, {}};
+TextureImage Gradient(std::uint32_t width, std::uint32_t height, bool alpha) {
+  TextureImage image{width, height, alpha, {}};
   for (std::uint32_t y = 0; y < height; ++y)
     for (std::uint32_t x = 0; x < width; ++x)
       image.pixels.insert(image.pixels.end(), {static_cast<std::uint8_t>(x * 9), static_cast<std::uint8_t>(y * 7),
@@ -27,10 +27,10 @@ void Put32(std::vector<std::uint8_t>& file, std::size_t offset, std::uint32_t v)
 
 TEST(DdsFile, ReadsWhatItWrites) {
   for (bool alpha : {true, false}) {
-    DdsImage image = Gradient(5, 3, alpha);
+    TextureImage image = Gradient(5, 3, alpha);
     auto read = ReadDds(WriteDds(image));
-    ASSERT_TRUE(std::holds_alternative<DdsImage>(read)) << std::get<std::string>(read);
-    const auto& back = std::get<DdsImage>(read);
+    ASSERT_TRUE(std::holds_alternative<TextureImage>(read)) << std::get<std::string>(read);
+    const auto& back = std::get<TextureImage>(read);
     EXPECT_EQ(back.width, 5u);
     EXPECT_EQ(back.height, 3u);
     EXPECT_EQ(back.hasAlpha, alpha);
@@ -67,7 +67,7 @@ TEST(DdsFile, RefusesWhatItDoesNotRead) {
   auto withMips = good;
   withMips.resize(withMips.size() + 4 * 4 + 4);
   Put32(withMips, 28, 3);
-  EXPECT_TRUE(std::holds_alternative<DdsImage>(ReadDds(withMips)));
+  EXPECT_TRUE(std::holds_alternative<TextureImage>(ReadDds(withMips)));
 }
 
 class TextureFiles : public d3d9::testing::DeviceTest {
@@ -79,7 +79,7 @@ class TextureFiles : public d3d9::testing::DeviceTest {
 };
 
 TEST_F(TextureFiles, ADdsFileBecomesALevelZeroTexture) {
-  DdsImage image = Gradient(6, 4, true);
+  TextureImage image = Gradient(6, 4, true);
   std::string path = Write("bump.dds", WriteDds(image));
   ComRef<IDirect3DTexture9> texture;
   ASSERT_EQ(D3DXCreateTextureFromFileA(device_.get(), path.c_str(), texture.put()), D3D_OK);
@@ -94,7 +94,7 @@ TEST_F(TextureFiles, ADdsFileBecomesALevelZeroTexture) {
     EXPECT_EQ(std::memcmp(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch, &image.pixels[y * 24], 24), 0);
   texture->UnlockRect(0);
 
-  DdsImage opaque = Gradient(2, 2, false);
+  TextureImage opaque = Gradient(2, 2, false);
   path = Write("opaque.dds", WriteDds(opaque));
   ASSERT_EQ(D3DXCreateTextureFromFileA(device_.get(), path.c_str(), texture.put()), D3D_OK);
   texture->GetLevelDesc(0, &desc);

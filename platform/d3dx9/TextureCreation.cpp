@@ -8,6 +8,7 @@
 #include "platform/com/ComRef.h"
 #include "platform/d3d9/Device.h"
 #include "platform/d3dx9/DdsFile.h"
+#include "platform/d3dx9/PictureFile.h"
 #include "platform/d3dx9/d3dx9.h"
 #include "platform/win32/error.h"
 #include "platform/win32/paths.h"
@@ -30,10 +31,6 @@ std::vector<std::uint8_t> ReadWholeFile(const char* path) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   Require(std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size(), D3DXERR_INVALIDDATA);
   return bytes;
-}
-
-bool StartsWith(const std::vector<std::uint8_t>& bytes, std::initializer_list<std::uint8_t> magic) {
-  return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
 }
 
 }  // namespace
@@ -59,14 +56,16 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, I
                 *ppTexture = nullptr;
                 Device& device = DeviceOf(pDevice);
                 std::vector<std::uint8_t> bytes = ReadWholeFile(pSrcFile);
-                // Pictures are decoded by the layer's picture decoders, which
-                // this loader does not reach yet.
-                if (StartsWith(bytes, {0x89, 'P', 'N', 'G'}) || StartsWith(bytes, {0xFF, 0xD8, 0xFF}) ||
-                    StartsWith(bytes, {'B', 'M'}))
-                  Fail(E_NOTIMPL);
-                auto read = platform::d3dx9::ReadDds(bytes);
-                auto* image = std::get_if<platform::d3dx9::DdsImage>(&read);
-                Require(image != nullptr, D3DXERR_INVALIDDATA);
+                platform::d3dx9::TextureImage picture;
+                const platform::d3dx9::TextureImage* image = &picture;
+                platform::d3dx9::ReadResult read;
+                if (platform::d3dx9::IsPictureFile(bytes)) {
+                  ThrowIfFailed(platform::d3dx9::DecodePictureFile(bytes, picture));
+                } else {
+                  read = platform::d3dx9::ReadDds(bytes);
+                  image = std::get_if<platform::d3dx9::TextureImage>(&read);
+                  Require(image != nullptr, D3DXERR_INVALIDDATA);
+                }
                 platform::com::ComRef<IDirect3DTexture9> texture;
                 ThrowIfFailed(device.CreateTexture(image->width, image->height, 1, 0,
                                                    image->hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,

@@ -174,7 +174,7 @@ ZORAL_API HRESULT D3DXCreateTexture(IDirect3DDevice9* pDevice, UINT Width, UINT 
 // One level in the managed pool, A8R8G8B8 (X8R8G8B8 for a file without
 // alpha). Reads uncompressed 32-bit DDS files (their further mip levels are
 // ignored). PNG, JPEG and BMP files are recognised but not decoded yet
-// (E_NOTIMPL). A file that cannot be opened gives the Win32 error as an
+// (E_NOTIMPL; see platform/d3dx9/PictureFile.h). A file that cannot be opened gives the Win32 error as an
 // HRESULT, anything unreadable D3DXERR_INVALIDDATA.
 ZORAL_API HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile,
                                              IDirect3DTexture9** ppTexture);

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   }
   std::filesystem::path folder = argv[1];
   std::filesystem::create_directories(folder);
-  DdsImage image{3, 2, true, {}};
+  TextureImage image{3, 2, true, {}};
   for (int i = 0; i < 3 * 2 * 4; ++i) image.pixels.push_back(static_cast<std::uint8_t>(i * 11));
   auto alpha = WriteDds(image);
   Save(folder, "alpha.dds", alpha);
