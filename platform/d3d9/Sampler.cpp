@@ -48,12 +48,19 @@ constexpr double kTexelRange = 1 << 24;
   }
 }
 
+// Channel values as floats, each as byte × (1 / 255) computes it.
+struct ChannelTable {
+  float value[256];
+  constexpr ChannelTable() : value() {
+    for (int i = 0; i < 256; ++i) value[i] = static_cast<float>(i) * (1.0f / 255.0f);
+  }
+};
+constexpr ChannelTable kChannel;
+
 [[gnu::always_inline]] inline float4 Texel(const SamplerUnit& unit, int x, int y) {
   if (x < 0 || y < 0) return unit.borderColour;
-  const std::uint8_t* p = unit.image->Row(y) + static_cast<std::ptrdiff_t>(x) * 4;
-  constexpr float k = 1.0f / 255.0f;
-  float alpha = unit.image->format() == D3DFMT_X8R8G8B8 ? 1.0f : static_cast<float>(p[3]) * k;
-  return {static_cast<float>(p[2]) * k, static_cast<float>(p[1]) * k, static_cast<float>(p[0]) * k, alpha};
+  const std::uint8_t* p = unit.bits + static_cast<std::ptrdiff_t>(y) * unit.pitch + static_cast<std::ptrdiff_t>(x) * 4;
+  return {kChannel.value[p[2]], kChannel.value[p[1]], kChannel.value[p[0]], unit.hasAlpha ? kChannel.value[p[3]] : 1.0f};
 }
 
 [[gnu::always_inline]] inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
@@ -111,22 +118,25 @@ bool GetSamplerStateValue(const SamplerStates& states, D3DSAMPLERSTATETYPE type,
 
 void SamplerUnit::Refresh() {
   image = texture ? &texture->Level0() : nullptr;
+  bits = image ? image->Row(0) : nullptr;
+  width = image ? image->width() : 0;
+  height = image ? image->height() : 0;
+  pitch = image ? image->pitch() : 0;
+  hasAlpha = !image || image->format() != D3DFMT_X8R8G8B8;
+  // Only level 0 exists for the sampler, so it is always magnified or
+  // minified from level 0; it filters linearly when either filter asks for it:
+  // with a single level the two cannot be told apart without derivatives.
+  linear = states.magFilter == D3DTEXF_LINEAR || states.minFilter == D3DTEXF_LINEAR;
   borderColour = ColourOf(states.border);
 }
 
 hlsl::float4 Sample(const SamplerUnit* unit, float u, float v) {
-  if (!unit || !unit->image) return {0, 0, 0, 1};
-  const Image& image = *unit->image;
-  const int width = image.width(), height = image.height();
+  if (!unit || !unit->bits) return {0, 0, 0, 1};
+  const int width = unit->width, height = unit->height;
   const DWORD modeU = unit->states.addressU, modeV = unit->states.addressV;
-  // Only level 0 exists for the sampler, so it is always magnified or
-  // minified from level 0; both filters are taken from the magnification
-  // state unless it is POINT and minification asks for LINEAR: with a single
-  // level the two cannot be told apart without derivatives.
-  bool linear = unit->states.magFilter == D3DTEXF_LINEAR || unit->states.minFilter == D3DTEXF_LINEAR;
   double x = static_cast<double>(u) * width;
   double y = static_cast<double>(v) * height;
-  if (!linear)
+  if (!unit->linear)
     return Texel(*unit, Address(FloorTexel(x), width, modeU), Address(FloorTexel(y), height, modeV));
   x -= 0.5;
   y -= 0.5;

@@ -1,6 +1,8 @@
 #pragma once
 // A device's sampler register: the texture set on it and its states, with
 // what a read needs prepared when either changes.
+#include <cstdint>
+
 #include "platform/d3d9/DeviceObject.h"
 #include "platform/d3d9/Shader.h"
 
@@ -29,8 +31,13 @@ bool GetSamplerStateValue(const SamplerStates& states, D3DSAMPLERSTATETYPE type,
 struct SamplerUnit {
   Bound<Texture> texture;
   SamplerStates states;
-  // Prepared by Refresh.
+  // Prepared by Refresh: level 0 of the texture (null for none) and what a
+  // read needs of it.
   const Image* image = nullptr;
+  const std::uint8_t* bits = nullptr;
+  int width = 0, height = 0, pitch = 0;
+  bool hasAlpha = true;
+  bool linear = false;
   hlsl::float4 borderColour;
 
   void Refresh();
