@@ -9,7 +9,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/pixfmt.h>
 }
-#include <png.h>
 
 #include <cmath>
 #include <cstdint>
@@ -22,6 +21,8 @@ extern "C" {
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tests/fixtures/PictureFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -58,38 +59,18 @@ Rgb Mix(Rgb a, Rgb b, float t) {
   return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
 }
 
-void WritePng(const fs::path& path, const PictureRecipe& recipe) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file) throw std::runtime_error("cannot write " + path.string());
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  struct Cleanup {
-    png_structp* png;
-    png_infop* info;
-    ~Cleanup() { png_destroy_write_struct(png, info); }
-  } cleanup{&png, &info};
-  if (!info) throw std::runtime_error("libpng failed");
-  // libpng reports errors by jumping back here; nothing that needs destroying
-  // may begin its life after this point, so the row comes first.
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(recipe.width) * 3);
-  if (setjmp(png_jmpbuf(png))) throw std::runtime_error("libpng failed writing " + path.string());
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, recipe.width, recipe.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
+testing_support::Picture Paint(const PictureRecipe& recipe) {
+  testing_support::Picture picture(recipe.width, recipe.height);
   for (int y = 0; y < recipe.height; ++y) {
     float fy = static_cast<float>(y) / recipe.height;
     for (int x = 0; x < recipe.width; ++x) {
       float fx = static_cast<float>(x) / recipe.width;
       bool inBlock = fx >= recipe.blockLeft && fx < recipe.blockRight && fy >= recipe.blockTop && fy < recipe.blockBottom;
       Rgb c = inBlock ? recipe.block : Mix(recipe.top, recipe.bottom, fy);
-      row[x * 3] = c.r;
-      row[x * 3 + 1] = c.g;
-      row[x * 3 + 2] = c.b;
+      picture.at(x, y) = {c.r, c.g, c.b, 255};
     }
-    png_write_row(png, row.data());
   }
-  png_write_end(png, nullptr);
+  return picture;
 }
 
 // One 32 x 24 frame a second; the colour moves on at every shot boundary.
@@ -193,7 +174,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& p : doc.value("pictures", nlohmann::json::array())) {
       fs::path path = Resolve(folder, p.at("file"));
-      WritePng(path, Recipe(path));
+      testing_support::WritePng(path, Paint(Recipe(path)), {testing_support::PngColour::Rgb});
     }
     if (doc.contains("music")) {
       const auto& m = doc.at("music");

@@ -20,6 +20,8 @@ class SrcClip {
   static constexpr LONG kVideoShot = 2;
   static constexpr LONG kMusicSection = 4;  // media times as given, no clip effects
   static constexpr LONG kShotSound = 16;    // as music, and no user id
+  // Sound effects share the type of a shot's own sound: the writer treats both alike.
+  static constexpr LONG kSoundEffect = kShotSound;
   // The name that makes a clip a solid-colour source.
   static constexpr std::u16string_view kColourName = u"Color";
 

@@ -1,8 +1,17 @@
 #pragma once
-// Lays the host's music sections on the movie's timeline, ending the music with
-// the movie. A work object made for each construction.
+// Lays the host's music sections on the movie's timeline, in order, and ends
+// the music with the movie: the section that reaches the movie's end is cut
+// there with a fade-out that fits, and no section starts at or after it. With
+// the user's peak flag each section's gain brings its loudest sample to 0.9 of
+// full scale. A work object made for each construction.
 //
-// Not built yet: ComposeSections throws NotYetBuiltError.
+// The host's sections are outside input. The music ends before the first
+// section the composer cannot use: one the host gives no descriptor for (a
+// failing call, or a section count claiming more sections than there are), one
+// with a point that is not a time (not a number, infinite or negative), one
+// whose points go back on either axis, and one that does not start on the
+// timeline after the section before it. A music length that is not a finite
+// number lays no music.
 #include "engine/HostDataRef.h"
 #include "engine/construct/WorkingLists.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/atl/CComPtr.h"
+#include "timeline/MPEffectParam.h"
 #include "timeline/SettingsKey.h"
 
 namespace constr {
@@ -98,10 +99,11 @@ void TimelineAssembly::AddShotSound(destl::SrcClip clip) {
   videoSoundTrack_.AddClip(clip);
 }
 
-void TimelineAssembly::PlaceSoundEffects(const destl::EffectParam* effect, float, float) {
-  if (!soundEffects_ || !effect) return;
-  // Only the transform parameter sets (MPEffectParam) bring sound effects
-  // along, and the engine makes none yet: no effect has sounds to place.
+void TimelineAssembly::PlaceSoundEffects(const destl::EffectParam* effect, float start, float stop) {
+  if (!soundEffects_) return;
+  // Only the transform parameter sets bring sound effects along.
+  if (const auto* param = dynamic_cast<const MPEffectParam*>(effect))
+    param->PlaceSoundFX(soundClips_, start, stop, end_);
 }
 
 void TimelineAssembly::Finish(const EffectList& effects, const SpanList& spans, destl::TimeLine& timeline) {

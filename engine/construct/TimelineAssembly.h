@@ -56,7 +56,8 @@ class TimelineAssembly {
   // A copy of a shot's clip, already fitted to its slot, onto the video-sound
   // track as the shot's own sound.
   void AddShotSound(destl::SrcClip clip);
-  // Places the sound effects that `effect` brings along over (start, stop),
+  // Places the sound effects that `effect` (a transform parameter set) brings
+  // along over (start, stop), up to the movie's end, into the sound clips,
   // when sound effects are enabled.
   void PlaceSoundEffects(const destl::EffectParam* effect, float start, float stop);
 

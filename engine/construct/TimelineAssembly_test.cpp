@@ -9,11 +9,14 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/testing/DriverFixture.h"
 #include "platform/des/TimelineView.h"
+#include "timeline/EffectClsids.h"
+#include "timeline/MPEffectParam.h"
 #include "timeline/testing/LevelParam.h"
 
 namespace {
@@ -340,6 +343,70 @@ TEST_F(TimelineAssemblyTest, MusicSectionsBecomeClipsOfTheMusicComposition) {
   EXPECT_FLOAT_EQ(clips[1].GetFadeInStart(), 0.5f) << "in music time from the section's start";
   EXPECT_FLOAT_EQ(clips[1].GetFadeOutEnd(), 18) << "in music time from the section's start";
   for (const destl::Track& track : music.GetTracks()) EXPECT_EQ(track.GetVolume(), 1.0);
+}
+
+// ---- the sound effects
+
+constexpr SoundFX::Row kWhoosh[] = {{u"whoosh.wav", 0, 0, 0, 1, 0, -1, 0, 1}};
+constexpr SoundFX::Row kChime[] = {{u"chime.wav", 0, 0.1f, 0.1f, -1, 0, 1, 0, 0.5f}};
+constexpr SoundFX::Row kSplash[] = {{u"splash.wav", 0.75f, 0, 0, 1.5f, 0, -1, 0, 1}};
+
+std::shared_ptr<destl::EffectParam> WithSounds(LONG kind, std::span<const SoundFX::Row> rows) {
+  auto param = std::make_shared<MPEffectParam>(destl::clsids::kTransformAA478761, kind);
+  param->AttachSoundFX(SoundFX::Create(u"/sfx/", 1, rows));
+  return param;
+}
+
+// Sounding transitions at every boundary, a sounding effect on every other
+// segment and one over the whole movie, which ends at 8.5 s.
+ScriptedStyle::Script SoundingEffects() {
+  ScriptedStyle::Script script = FourShots();
+  script.transitionCycle = {WithSounds(MPEffectParam::kPlainTransition, kWhoosh)};
+  script.flatCandidates = {WithSounds(MPEffectParam::kPlainEffect, kChime), nullptr};
+  script.globalCandidates = {WithSounds(MPEffectParam::kPlainEffect, kSplash)};
+  return script;
+}
+
+TEST_F(TimelineAssemblyTest, TheSoundsOfEffectsAndTransitionsArePackedIntoTheSoundEffectComposition) {
+  host::MediaDescription media;
+  media.items = {Video(1, 20)};
+  const destl::TimeLine& timeline = Build(media, SoundingEffects());
+
+  ASSERT_EQ(UserIdsOf(timeline.AudioCompositions()), (std::vector<LONG>{4, 5, 6}));
+  const destl::Composition& sounds = timeline.AudioCompositions()[2];
+  for (const destl::Track& track : sounds.GetTracks()) {
+    EXPECT_EQ(track.GetKind(), destl::Track::kSoundEffects);
+    const auto& clips = track.GetClips();
+    for (std::size_t i = 1; i < clips.size(); ++i)
+      EXPECT_LT(clips[i - 1].GetTimelineOut(), clips[i].GetTimelineIn()) << "packed without overlaps";
+  }
+  const std::vector<destl::SrcClip> clips = ClipsOf(sounds);
+  std::vector<std::string> names;
+  for (const destl::SrcClip& clip : clips) {
+    names.push_back(NameOf(clip));
+    EXPECT_EQ(clip.GetSourceType(), destl::SrcClip::kSoundEffect);
+  }
+  // The transitions' sounds are placed first, so at 4 s the whoosh comes first.
+  EXPECT_EQ(names, (std::vector<std::string>{"/sfx/chime.wav", "/sfx/whoosh.wav", "/sfx/whoosh.wav", "/sfx/chime.wav",
+                                             "/sfx/whoosh.wav", "/sfx/splash.wav"}));
+  ASSERT_EQ(clips.size(), 6u);
+  ExpectTimes(clips[0], 0, 1, 0, 1);  // a second of media, from the segment's start
+  EXPECT_FLOAT_EQ(clips[0].GetFadeInEnd(), 0.25f) << "a tenth of the 2.5 s segment";
+  EXPECT_FLOAT_EQ(clips[0].GetFadeOutStart(), 0.75f);
+  EXPECT_FLOAT_EQ(clips[0].GetVolume(), 0.5f);
+  ExpectTimes(clips[1], 0, 0.5f, 2, 2.5f);  // over the transition's overlap
+  ExpectTimes(clips[3], 0, 1, 4, 5);
+  ExpectTimes(clips[5], 0, 2.125f, 6.375f, 8.5f);  // cut at the movie's end
+}
+
+TEST_F(TimelineAssemblyTest, DisabledSoundEffectsPlaceNothing) {
+  SetSetting("SoundEffectsDisable", 1);
+  host::MediaDescription media;
+  media.items = {Video(1, 20)};
+  const destl::TimeLine& timeline = Build(media, SoundingEffects());
+  EXPECT_EQ(UserIdsOf(timeline.AudioCompositions()), (std::vector<LONG>{4, 5}));
+  for (const destl::Composition& composition : timeline.AudioCompositions())
+    for (const destl::SrcClip& clip : ClipsOf(composition)) EXPECT_EQ(NameOf(clip).find("/sfx/"), std::string::npos);
 }
 
 // ---- no movie

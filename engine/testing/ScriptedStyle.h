@@ -50,8 +50,7 @@ class ScriptedStyle : public style::GenericStyle {
     // Empty entries over the whole movie that the compositor step lays after
     // the compositors' own.
     int effects = 0;
-    // Sections handed to the timeline assembly (the engine does not compose
-    // music sections yet).
+    // Sections handed to the timeline assembly in place of the composed ones.
     MusicSectionList musicSections;
     // Runs at the start of every step, with the step's name.
     std::function<void(const std::string& step)> during;

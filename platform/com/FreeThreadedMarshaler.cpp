@@ -1,5 +1,6 @@
 #include "platform/com/FreeThreadedMarshaler.h"
 
+#include "platform/base/fault.h"
 #include "platform/com/com.h"
 
 namespace platform::com {
@@ -32,6 +33,8 @@ STDMETHODIMP_(ULONG) FreeThreadedMarshaler::Inner::Release() {
 
 HRESULT CoCreateFreeThreadedMarshaler(IUnknown* outer, IUnknown** marshaler) {
   if (!marshaler) return E_INVALIDARG;
+  *marshaler = nullptr;
+  if (auto code = platform::fault::Take("CoCreateFreeThreadedMarshaler")) return *code;
   *marshaler = platform::com::FreeThreadedMarshaler::Create(outer);
   return S_OK;
 }

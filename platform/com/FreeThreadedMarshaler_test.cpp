@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/base/fault.h"
 #include "platform/com/com.h"
 
 namespace {
@@ -67,4 +68,12 @@ TEST(FreeThreadedMarshaler, StandsAloneWithoutAnOuterObject) {
   marshal->Release();
   EXPECT_EQ(marshaler->Release(), 0u);
   EXPECT_EQ(CoCreateFreeThreadedMarshaler(nullptr, nullptr), E_INVALIDARG);
+}
+
+TEST(FreeThreadedMarshaler, CreationCanBeMadeToFail) {
+  platform::fault::Scope faults;
+  platform::fault::FailNext("CoCreateFreeThreadedMarshaler", E_OUTOFMEMORY);
+  IUnknown* marshaler = reinterpret_cast<IUnknown*>(&marshaler);
+  EXPECT_EQ(CoCreateFreeThreadedMarshaler(nullptr, &marshaler), E_OUTOFMEMORY);
+  EXPECT_EQ(marshaler, nullptr);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The classes the layer itself provides (the component-categories manager, the
-// editing timeline and its nodes, the property setter, the media detector) are
-// registered in the process's class table when the platform loads.
+// editing timeline and its nodes, the property setter, the media detector, the
+// XML document) are registered in the process's class table when the platform
+// loads.
 #include "platform/com/unknown.h"
 
 namespace platform::com {

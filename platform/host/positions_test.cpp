@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/host/host.h"
+#include "platform/host/text.h"
 
 namespace {
 
@@ -65,6 +66,13 @@ TEST(HostInterfaces, OperationsSitAtTheirPositions) {
       AT(IZRMediaSource, GetHasSync, 26), AT(IZRMediaSource2, GetRotation, 33),
       AT(IZRPictureInfo, GetRegionCount, 38), AT(IZRPictureInfo, GetRegion, 39), AT(IZRPictureInfo, GetRegionKind, 42),
       AT(IZRStyleEvent, Fire, 3),
+      AT(IZRText, SetTextDurations, 3), AT(IZRText, GetInfo, 4), AT(IZRText, SetString, 5),
+      AT(IZRText, GetString, 6), AT(IZRText, SetFont, 7), AT(IZRText, GetFont, 8), AT(IZRText, SetColor, 9),
+      AT(IZRText, GetColor, 10), AT(IZRText, SetBkColor, 11), AT(IZRText, GetBkColor, 12),
+      AT(IZRText, SetImage, 13), AT(IZRText, SetVideo, 14), AT(IZRText, SetParamType, 15),
+      AT(IZRText, GetParamType, 16), AT(IZRText, GetDuration, 17), AT(IZRText, ConstructText, 18),
+      AT(IZRText, SetTimelineFormat, 19), AT(IZRText, RenderText, 20),
+      AT(IZRText2, SetLocale, 21), AT(IZRText2, GetLocale, 22), AT(IZRText2, GetLocaleList, 23),
   };
   for (const auto& c : cases) EXPECT_EQ(c.position, c.expected) << c.operation;
 }

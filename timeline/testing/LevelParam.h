@@ -1,6 +1,7 @@
 #pragma once
 // A parameter set for tests that names a class and writes timed values, and the
 // property values it writes as read back from the editing timeline.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,12 @@ inline PropertyValue IntValue(LONG v, REFERENCE_TIME t = 0, bool interpolate = f
 }
 inline PropertyValue DoubleValue(double v, REFERENCE_TIME t = 0, bool interpolate = false) {
   return PropertyValue{VT_R8, 0, v, {}, t, interpolate};
+}
+inline PropertyValue FloatValue(float v, REFERENCE_TIME t = 0, bool interpolate = false) {
+  return PropertyValue{VT_R4, 0, v, {}, t, interpolate};
+}
+inline PropertyValue TextValue(std::u16string v, REFERENCE_TIME t = 0) {
+  return PropertyValue{VT_BSTR, 0, 0, std::move(v), t, false};
 }
 
 // Names `clsid` (or no class) and writes "Level" = level at 0, level + 1 at 1 s.

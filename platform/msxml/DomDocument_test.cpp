@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
+#include "platform/base/fault.h"
+#include "platform/msxml/testing/DomAccess.h"
+#include "platform/win32/files.h"
+#include "tests/support/TempDir.h"
+
+namespace platform::msxml {
+namespace {
+
+using namespace testing;
+
+constexpr std::string_view kTextStyle = R"(<?xml version="1.0" encoding="utf-8"?>
+<textstyle>
+    <durations total="4.5" dissolve="1.0"/>
+    <!-- the look of the title -->
+    <background type="color" red="10" green="20" blue="30"/>
+    <text>
+        <anim type="fadein" duration="0.5"/>
+        <anim type="typewriter"/>
+        <font value="-29,0,0,0,400,0,0,0,0,3,2,1,34,Arial"/>
+        <empty>   </empty>
+    </text>
+</textstyle>
+)";
+
+class XmlDocument : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    document = NewDocument();
+    ASSERT_TRUE(document);
+  }
+  void TearDown() override {
+    document.reset();
+    CoUninitialize();
+  }
+
+  // Writes `xml` into the test's folder and loads it.
+  HRESULT LoadText(std::string_view xml, const std::string& name = "doc.xml") {
+    return LoadPath(dir.Write(name, std::string(xml)).string());
+  }
+  HRESULT LoadPath(const std::string& path) {
+    VARIANT_BOOL success = 7;
+    HRESULT hr = Load(document.get(), path, &success);
+    EXPECT_EQ(success, hr == S_OK ? VARIANT_TRUE : VARIANT_FALSE);
+    return hr;
+  }
+  IXMLDOMNode* root() { return document.get(); }
+
+  void ExpectEmpty() {
+    EXPECT_TRUE(ChildrenOf(root()).empty());
+    NodePtr none;
+    EXPECT_EQ(document->selectSingleNode(ATL::CComBSTR(u"/*"), none.put()), S_FALSE);
+    EXPECT_EQ(NameOf(root()), "#document");
+    EXPECT_EQ(TextOf(root()), "");
+  }
+
+  testing_support::TempDir dir;
+  ComPtr<IXMLDOMDocument> document;
+};
+
+std::vector<std::string> NamesOf(const std::vector<NodePtr>& nodes) {
+  std::vector<std::string> names;
+  for (const auto& node : nodes) names.push_back(NameOf(node.get()));
+  return names;
+}
+
+TEST_F(XmlDocument, IndentationLeavesNoTextNodes) {
+  ASSERT_EQ(LoadText(kTextStyle), S_OK);
+  auto style = SelectOne(root(), u"/textstyle");
+  ASSERT_TRUE(style);
+  EXPECT_EQ(NamesOf(ChildrenOf(style.get())),
+            (std::vector<std::string>{"durations", "#comment", "background", "text"}));
+  auto text = SelectOne(style.get(), u"text");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(NamesOf(ChildrenOf(text.get())), (std::vector<std::string>{"anim", "anim", "font", "empty"}));
+  // An element that holds nothing but white space has no children either.
+  EXPECT_TRUE(ChildrenOf(SelectOne(text.get(), u"empty").get()).empty());
+  EXPECT_EQ(NamesOf(ChildrenOf(root())), (std::vector<std::string>{"textstyle"}));
+}
+
+TEST_F(XmlDocument, NodesTellTheirKindAndName) {
+  ASSERT_EQ(LoadText("<?xml version='1.0'?><r a='1'>text<!--note--><![CDATA[<raw>]]><?target data?><e/></r>"), S_OK);
+  auto r = SelectOne(root(), u"/r");
+  ASSERT_TRUE(r);
+  struct Case {
+    std::string name;
+    DOMNodeType type;
+    std::string text;
+  };
+  const Case expected[] = {{"#text", NODE_TEXT, "text"},
+                           {"#comment", NODE_COMMENT, "note"},
+                           {"#cdata-section", NODE_CDATA_SECTION, "<raw>"},
+                           {"target", NODE_PROCESSING_INSTRUCTION, "data"},
+                           {"e", NODE_ELEMENT, ""}};
+  auto children = ChildrenOf(r.get());
+  ASSERT_EQ(children.size(), std::size(expected));
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    EXPECT_EQ(NameOf(children[i].get()), expected[i].name) << i;
+    EXPECT_EQ(TypeOf(children[i].get()), expected[i].type) << i;
+    EXPECT_EQ(TextOf(children[i].get()), expected[i].text) << i;
+  }
+  EXPECT_EQ(TypeOf(root()), NODE_DOCUMENT);
+  EXPECT_EQ(TypeOf(SelectOne(r.get(), u"@a").get()), NODE_ATTRIBUTE);
+
+  // The document is its own document node.
+  NodePtr asNode;
+  ASSERT_EQ(document->QueryInterface(IID_PPV_ARGS(asNode.put())), S_OK);
+  EXPECT_EQ(NameOf(asNode.get()), "#document");
+  auto top = SelectOne(r.get(), u"/");
+  ASSERT_TRUE(top);
+  EXPECT_EQ(TypeOf(top.get()), NODE_DOCUMENT);
+}
+
+TEST_F(XmlDocument, TextJoinsTextAndCdataBelowTheNodeTrimmed) {
+  ASSERT_EQ(LoadText("<a>\n  x <!-- not this --> y <b> z <?pi not this?></b><![CDATA[ w ]]>\n</a>"), S_OK);
+  auto a = SelectOne(root(), u"/a");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(TextOf(a.get()), "x  y  z  w");
+  EXPECT_EQ(TextOf(SelectOne(a.get(), u"b").get()), "z");
+  EXPECT_EQ(TextOf(root()), "x  y  z  w");
+}
+
+TEST_F(XmlDocument, AttributesAnswerQueries) {
+  ASSERT_EQ(LoadText(R"(<r><anim type="fadein" duration=" 0.5 "/><anim type="zoomin"/></r>)"), S_OK);
+  auto anims = SelectAll(root(), u"/r/anim");
+  ASSERT_EQ(anims.size(), 2u);
+  auto type = SelectOne(anims[1].get(), u"@type");
+  ASSERT_TRUE(type);
+  EXPECT_EQ(NameOf(type.get()), "type");
+  EXPECT_EQ(TextOf(type.get()), "zoomin");
+  // An attribute's value keeps its white space; attributes are no children.
+  EXPECT_EQ(TextOf(SelectOne(anims[0].get(), u"@duration").get()), " 0.5 ");
+  EXPECT_TRUE(ChildrenOf(anims[0].get()).empty());
+  EXPECT_EQ(NamesOf(SelectAll(anims[0].get(), u"@*")), (std::vector<std::string>{"type", "duration"}));
+  EXPECT_FALSE(SelectOne(anims[1].get(), u"@duration"));
+}
+
+TEST_F(XmlDocument, QueriesRunFromTheNodeAndListInDocumentOrder) {
+  ASSERT_EQ(LoadText("<r><a n='1'><a n='2'/></a><b/><a n='3'/></r>"), S_OK);
+  auto r = SelectOne(root(), u"/r");
+  std::vector<std::string> numbers;
+  for (const auto& a : SelectAll(r.get(), u"//a | b")) numbers.push_back(TextOf(SelectOne(a.get(), u"@n").get()));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "", "3"}));
+  EXPECT_EQ(SelectAll(r.get(), u"a").size(), 2u);
+  auto inner = SelectOne(r.get(), u"a/a");
+  ASSERT_TRUE(inner);
+  EXPECT_TRUE(SelectOne(inner.get(), u"/r"));
+  EXPECT_FALSE(SelectOne(inner.get(), u"r"));
+}
+
+TEST_F(XmlDocument, NothingFoundIsSFalseAndNull) {
+  ASSERT_EQ(LoadText("<r><a/></r>"), S_OK);
+  auto r = SelectOne(root(), u"/r");
+  ASSERT_TRUE(r);
+  IXMLDOMNode* node = r.get();
+  EXPECT_EQ(r->selectSingleNode(ATL::CComBSTR(u"missing"), &node), S_FALSE);
+  EXPECT_EQ(node, nullptr);
+  ComPtr<IXMLDOMNodeList> list;
+  ASSERT_EQ(r->selectNodes(ATL::CComBSTR(u"missing"), list.put()), S_OK);
+  LONG length = -1;
+  EXPECT_EQ(list->get_length(&length), S_OK);
+  EXPECT_EQ(length, 0);
+
+  ASSERT_EQ(r->get_childNodes(list.put()), S_OK);
+  for (LONG index : {1, 2, -1}) {
+    node = r.get();
+    EXPECT_EQ(list->get_item(index, &node), S_FALSE) << index;
+    EXPECT_EQ(node, nullptr) << index;
+  }
+
+  // A query that is no XPath, or gives no nodes, fails.
+  for (std::u16string_view query : {u"a[", u"count(a)", u"", u"x:a"}) {
+    node = r.get();
+    EXPECT_EQ(r->selectSingleNode(ATL::CComBSTR(query), &node), E_FAIL) << WideToUtf8(query);
+    EXPECT_EQ(node, nullptr);
+    EXPECT_EQ(r->selectNodes(ATL::CComBSTR(query), list.put()), E_FAIL) << WideToUtf8(query);
+  }
+}
+
+TEST_F(XmlDocument, WhatDoesNotLoadLeavesAnEmptyDocument) {
+  struct Case {
+    const char* what;
+    std::string content;
+  };
+  const Case cases[] = {{"malformed", "<r><a></r>"},
+                        {"empty file", ""},
+                        {"no root", "<?xml version='1.0'?>"},
+                        {"two roots", "<a/><b/>"},
+                        {"binary", std::string("\x01\xff\xfe\x00<", 5)},
+                        {"undeclared entity", "<r>&nothing;</r>"}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(LoadText(kTextStyle), S_OK);
+    EXPECT_EQ(LoadText(c.content), S_FALSE) << c.what;
+    ExpectEmpty();
+  }
+  EXPECT_EQ(LoadPath((dir.path() / "missing.xml").string()), S_FALSE);
+  ExpectEmpty();
+  EXPECT_EQ(LoadPath(dir.str()), S_FALSE);  // a folder
+  ExpectEmpty();
+  auto fresh = NewDocument();
+  EXPECT_TRUE(ChildrenOf(fresh.get()).empty());
+}
+
+TEST_F(XmlDocument, ReadsWindowsPathsThroughTheFileCalls) {
+  auto path = dir.Write("style/Title.xml", "<textstyle/>").string();
+  std::string windows = path;
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  EXPECT_EQ(LoadPath(windows), S_OK);
+  EXPECT_TRUE(SelectOne(root(), u"/textstyle"));
+
+  // The file is closed again: it can be deleted at once.
+  EXPECT_TRUE(DeleteFileA(windows.c_str()));
+
+  // A file held open without read sharing cannot be read.
+  dir.Write("held.xml", "<textstyle/>");
+  std::string held = (dir.path() / "held.xml").string();
+  HANDLE handle = CreateFileA(held.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(LoadPath(held), S_FALSE);
+  CloseHandle(handle);
+  EXPECT_EQ(LoadPath(held), S_OK);
+}
+
+TEST_F(XmlDocument, TextsComeOutAsUtf16) {
+  ASSERT_EQ(LoadText("<r>Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5 \xF0\x9D\x84\x9E</r>"), S_OK);
+  ATL::CComBSTR text;
+  ASSERT_EQ(SelectOne(root(), u"/r")->get_text(&text), S_OK);
+  EXPECT_EQ(text.View(), u"Grüße 日 \U0001D11E");
+
+  // A declared single-byte encoding is read as such.
+  ASSERT_EQ(LoadText("<?xml version='1.0' encoding='ISO-8859-1'?><r>Gr\xFC\xDF" "e</r>"), S_OK);
+  EXPECT_EQ(TextOf(SelectOne(root(), u"/r").get()), "Gr\xC3\xBC\xC3\x9F" "e");
+}
+
+TEST_F(XmlDocument, InternalEntitiesExpandInPlace) {
+  ASSERT_EQ(LoadText("<!DOCTYPE r [<!ENTITY who 'world'><!ENTITY el '<e>inner</e>'>]>"
+                     "<r a='&who;'>hello &who; &amp; &#x263A; &el;</r>"),
+            S_OK);
+  auto r = SelectOne(root(), u"/r");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(TextOf(r.get()), "hello world & \xE2\x98\xBA inner");
+  EXPECT_EQ(TextOf(SelectOne(r.get(), u"@a").get()), "world");
+  EXPECT_EQ(TextOf(SelectOne(r.get(), u"e").get()), "inner");
+  // The document type itself is no node of the document.
+  EXPECT_EQ(NamesOf(ChildrenOf(root())), (std::vector<std::string>{"r"}));
+  EXPECT_EQ(SelectAll(root(), u"/node()").size(), 1u);
+}
+
+TEST_F(XmlDocument, NothingOutsideTheFileIsRead) {
+  const std::string secret = dir.Write("secret.txt", "TOPSECRET").string();
+  const std::string secretDtd = dir.Write("secret.dtd", "<!ENTITY leak 'TOPSECRET'>").string();
+  const std::string cases[] = {
+      "<!DOCTYPE r [<!ENTITY s SYSTEM 'secret.txt'>]><r>&s;</r>",
+      "<!DOCTYPE r [<!ENTITY s SYSTEM '" + secret + "'>]><r>&s;</r>",
+      "<!DOCTYPE r [<!ENTITY s SYSTEM 'file://" + secret + "'>]><r>&s;</r>",
+      "<!DOCTYPE r [<!ENTITY s SYSTEM '" + secret + "'>]><r a='&s;'/>",
+      "<!DOCTYPE r [<!ENTITY % p SYSTEM '" + secretDtd + "'> %p;]><r>&leak;</r>",
+      "<!DOCTYPE r SYSTEM '" + secretDtd + "'><r>&leak;</r>",
+      "<!DOCTYPE r PUBLIC '-//zoral//x' 'http://127.0.0.1:9/x.dtd'><r>&leak;</r>",
+      "<r xmlns:xi='http://www.w3.org/2001/XInclude'><xi:include href='" + secret + "' parse='text'/></r>",
+  };
+  for (const auto& xml : cases) {
+    HRESULT hr = LoadText(xml);
+    EXPECT_TRUE(hr == S_OK || hr == S_FALSE) << xml;
+    EXPECT_EQ(TextOf(root()).find("TOPSECRET"), std::string::npos) << xml;
+    for (const auto& attribute : SelectAll(root(), u"//@*"))
+      EXPECT_EQ(TextOf(attribute.get()).find("TOPSECRET"), std::string::npos) << xml;
+  }
+}
+
+TEST_F(XmlDocument, EntityExpansionBeyondTheLimitsFailsQuickly) {
+  std::string laughs = "<!DOCTYPE r [<!ENTITY l0 'laugh'>";
+  for (int i = 1; i <= 10; ++i) {
+    laughs += "<!ENTITY l" + std::to_string(i) + " '";
+    for (int k = 0; k < 10; ++k) laughs += "&l" + std::to_string(i - 1) + ";";
+    laughs += "'>";
+  }
+  laughs += "]><r>&l10;</r>";
+  // One large entity used very often grows as fast.
+  std::string wide = "<!DOCTYPE r [<!ENTITY big '" + std::string(50000, 'a') + "'>]><r>";
+  for (int i = 0; i < 50000; ++i) wide += "&big;";
+  wide += "</r>";
+
+  for (const auto& xml : {laughs, wide}) {
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LoadText(xml), S_FALSE);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ExpectEmpty();
+  }
+}
+
+TEST_F(XmlDocument, NodesOutliveTheirDocumentAndItsNextLoad) {
+  ASSERT_EQ(LoadText("<first><a>1</a></first>"), S_OK);
+  auto first = SelectOne(root(), u"/first");
+  ComPtr<IXMLDOMNodeList> children;
+  ASSERT_EQ(first->get_childNodes(children.put()), S_OK);
+  ASSERT_EQ(LoadText("<second/>"), S_OK);
+  EXPECT_FALSE(SelectOne(root(), u"/first"));
+  document.reset();
+  EXPECT_EQ(TextOf(first.get()), "1");
+  auto items = Items(children.get());
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(NameOf(items[0].get()), "a");
+}
+
+TEST_F(XmlDocument, OnlyTheSettingsItCanHonourAreAccepted) {
+  EXPECT_EQ(document->put_async(VARIANT_FALSE), S_OK);
+  EXPECT_EQ(document->put_async(VARIANT_TRUE), S_OK);
+  EXPECT_EQ(document->put_validateOnParse(VARIANT_FALSE), S_OK);
+  EXPECT_EQ(document->put_resolveExternals(VARIANT_FALSE), S_OK);
+  EXPECT_EQ(document->put_validateOnParse(VARIANT_TRUE), E_NOTIMPL);
+  EXPECT_EQ(document->put_resolveExternals(VARIANT_TRUE), E_NOTIMPL);
+
+  VARIANT_BOOL success = VARIANT_TRUE;
+  EXPECT_EQ(document->load(ATL::CComVariant(LONG{3}), &success), E_INVALIDARG);
+  EXPECT_EQ(success, VARIANT_FALSE);
+  EXPECT_EQ(document->load(ATL::CComVariant(u"x.xml"), nullptr), E_POINTER);
+  EXPECT_EQ(document->get_nodeName(nullptr), E_POINTER);
+  EXPECT_EQ(document->get_nodeType(nullptr), E_POINTER);
+  EXPECT_EQ(document->get_text(nullptr), E_POINTER);
+  EXPECT_EQ(document->get_childNodes(nullptr), E_POINTER);
+  EXPECT_EQ(document->selectNodes(ATL::CComBSTR(u"/"), nullptr), E_POINTER);
+  EXPECT_EQ(document->selectSingleNode(ATL::CComBSTR(u"/"), nullptr), E_POINTER);
+}
+
+TEST_F(XmlDocument, EveryCallCanBeMadeToFail) {
+  ASSERT_EQ(LoadText("<r><a/></r>"), S_OK);
+  auto r = SelectOne(root(), u"/r");
+  ComPtr<IXMLDOMNodeList> list;
+  ASSERT_EQ(r->get_childNodes(list.put()), S_OK);
+  const std::string path = (dir.path() / "doc.xml").string();
+  struct Case {
+    const char* call;
+    std::string subject;
+    std::function<HRESULT()> make;
+  };
+  const Case cases[] = {
+      {"IXMLDOMDocument::put_async", "", [&] { return document->put_async(VARIANT_FALSE); }},
+      {"IXMLDOMDocument::put_validateOnParse", "", [&] { return document->put_validateOnParse(VARIANT_FALSE); }},
+      {"IXMLDOMDocument::put_resolveExternals", "", [&] { return document->put_resolveExternals(VARIANT_FALSE); }},
+      {"IXMLDOMDocument::load", path, [&] { return Load(document.get(), path); }},
+      {"IXMLDOMNode::get_nodeName", "", [&] { ATL::CComBSTR s; return r->get_nodeName(&s); }},
+      {"IXMLDOMNode::get_nodeType", "", [&] { DOMNodeType t; return r->get_nodeType(&t); }},
+      {"IXMLDOMNode::get_text", "", [&] { ATL::CComBSTR s; return r->get_text(&s); }},
+      {"IXMLDOMNode::get_childNodes", "", [&] { ComPtr<IXMLDOMNodeList> l; return r->get_childNodes(l.put()); }},
+      {"IXMLDOMNode::selectNodes", "a",
+       [&] { ComPtr<IXMLDOMNodeList> l; return r->selectNodes(ATL::CComBSTR(u"a"), l.put()); }},
+      {"IXMLDOMNode::selectSingleNode", "/r",
+       [&] { NodePtr n; return document->selectSingleNode(ATL::CComBSTR(u"/r"), n.put()); }},
+      {"IXMLDOMNodeList::get_length", "", [&] { LONG n; return list->get_length(&n); }},
+      {"IXMLDOMNodeList::get_item", "", [&] { NodePtr n; return list->get_item(0, n.put()); }},
+  };
+  for (const auto& c : cases) {
+    fault::Scope faults;
+    fault::FailNext(c.call, E_UNEXPECTED, c.subject);
+    EXPECT_EQ(c.make(), E_UNEXPECTED) << c.call;
+    EXPECT_EQ(c.make(), S_OK) << c.call;
+  }
+  fault::Scope faults;
+  fault::FailNext("IXMLDOMNode::selectSingleNode", E_UNEXPECTED, "/other");
+  EXPECT_TRUE(SelectOne(root(), u"/r"));
+}
+
+}  // namespace
+}  // namespace platform::msxml
