@@ -1,6 +1,6 @@
 #pragma once
 // PNG, JPEG and BMP files for D3DXCreateTextureFromFileA, decoded by the
-// layer's picture decoders (those of the GDI+ stand-in).
+// layer's picture decoders (platform/gdiplus/PictureFile.h).
 #include <cstdint>
 #include <span>
 
@@ -12,8 +12,9 @@ namespace platform::d3dx9 {
 // Whether the file starts like a PNG, JPEG or BMP file.
 bool IsPictureFile(std::span<const std::uint8_t> file);
 
-// Decodes a picture file into `image`. The decoders are not reached from here
-// yet: every picture answers E_NOTIMPL.
+// Decodes a picture file into `image`: D3DXERR_INVALIDDATA for one that is
+// corrupt, of a kind the decoders do not read, or larger than a texture may
+// be. A JPEG has no alpha; PNG and BMP files keep theirs.
 HRESULT DecodePictureFile(std::span<const std::uint8_t> file, TextureImage& image);
 
 }  // namespace platform::d3dx9

@@ -172,10 +172,11 @@ extern "C" {
 ZORAL_API HRESULT D3DXCreateTexture(IDirect3DDevice9* pDevice, UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
                                     D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture9** ppTexture);
 // One level in the managed pool, A8R8G8B8 (X8R8G8B8 for a file without
-// alpha). Reads uncompressed 32-bit DDS files (their further mip levels are
-// ignored). PNG, JPEG and BMP files are recognised but not decoded yet
-// (E_NOTIMPL; see platform/d3dx9/PictureFile.h). A file that cannot be opened gives the Win32 error as an
-// HRESULT, anything unreadable D3DXERR_INVALIDDATA.
+// alpha: a JPEG, a DDS file without an alpha mask). Reads uncompressed 32-bit
+// DDS files (their further mip levels are ignored) and PNG, JPEG and BMP
+// files (through the picture decoders of GDI+). A file that cannot be opened
+// gives the Win32 error as an HRESULT, anything unreadable
+// D3DXERR_INVALIDDATA.
 ZORAL_API HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile,
                                              IDirect3DTexture9** ppTexture);
 ZORAL_API HRESULT D3DXCreateRenderToSurface(IDirect3DDevice9* pDevice, UINT Width, UINT Height, D3DFORMAT Format,
