@@ -22,7 +22,7 @@ struct PolygonVertex {
   float v[kMaxVaryings * 4];
 };
 
-float PlaneDistance(const PolygonVertex& a, int plane) {
+[[gnu::always_inline]] inline float PlaneDistance(const PolygonVertex& a, int plane) {
   const float x = a.p[0], y = a.p[1], z = a.p[2], w = a.p[3];
   switch (plane) {
     case 0: return z;
@@ -58,6 +58,13 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
   return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
+// A screen coordinate (|v| < kScreenLimit) in 1/256 pixel, rounded half away
+// from zero: exact in double, without a call into the maths library.
+[[gnu::always_inline]] inline std::int64_t Snap(float v) {
+  double d = static_cast<double>(v) * (1 << kSubPixelBits);
+  return static_cast<std::int64_t>(d >= 0 ? d + 0.5 : d - 0.5);
+}
+
 struct Snapped {
   std::int64_t x, y;
   float z, q;
@@ -88,9 +95,8 @@ void EmitTriangle(const PolygonVertex& pa, const PolygonVertex& pb, const Polygo
     float sx = static_cast<float>(vp.X) + (nx + 1.0f) * (static_cast<float>(vp.Width) * 0.5f);
     float sy = static_cast<float>(vp.Y) + (1.0f - ny) * (static_cast<float>(vp.Height) * 0.5f);
     if (!(std::fabs(sx) < kScreenLimit && std::fabs(sy) < kScreenLimit) || !std::isfinite(nz)) return;
-    constexpr float scale = 1 << kSubPixelBits;
-    s[i].x = std::llround(sx * scale);
-    s[i].y = std::llround(sy * scale);
+    s[i].x = Snap(sx);
+    s[i].y = Snap(sy);
     s[i].z = vp.MinZ + nz * (vp.MaxZ - vp.MinZ);
     s[i].q = 1.0f / p[3];
     s[i].v = src[i]->v;
