@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/d3d9/D3DControl.h"
 #include "platform/d3d9/FixedFunction.h"
@@ -282,7 +283,7 @@ STDMETHODIMP Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DC
                     if (Flags & D3DCLEAR_TARGET) {
                       Image& image = renderTarget_->image();
                       std::uint8_t* row = image.Row(y);
-                      for (LONG x = x0; x < x1; ++x) std::copy_n(colour, 4, row + x * 4);
+                      for (LONG x = x0; x < x1; ++x) std::memcpy(row + x * 4, colour, 4);
                     }
                     if ((Flags & D3DCLEAR_ZBUFFER) && y < depth_->image().height()) {
                       auto* row = reinterpret_cast<std::uint16_t*>(depth_->image().Row(y));

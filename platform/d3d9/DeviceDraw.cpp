@@ -35,9 +35,9 @@ std::vector<Triangle> AssembleTriangles(D3DPRIMITIVETYPE type, UINT count) {
   return triangles;
 }
 
-// The varying floats that any vertex sets: trailing ones that are +0 in every
-// vertex interpolate to +0 (weights are never negative), so they are left
-// at +0 instead of being interpolated.
+// The varying floats that any vertex sets, in whole varyings of 4: trailing
+// ones that are +0 in every vertex interpolate to +0 (weights are never
+// negative), so they are left at +0 instead of being interpolated.
 int UsedVaryingFloats(const std::vector<ClipVertex>& vertices) {
   int used = 0;
   for (const ClipVertex& v : vertices)
@@ -49,7 +49,7 @@ int UsedVaryingFloats(const std::vector<ClipVertex>& vertices) {
         break;
       }
     }
-  return used;
+  return (used + 3) / 4 * 4;
 }
 
 }  // namespace

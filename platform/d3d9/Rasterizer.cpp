@@ -214,11 +214,15 @@ void ShadePixel(const TriangleSetup& t, int px, int py, std::int64_t e0, std::in
   }
 
   float rq = 1.0f / (b0 * t.q[0] + b1 * t.q[1] + b2 * t.q[2]);
-  float v[kMaxVaryings * 4];
-  for (int k = 0; k < state.varyingFloats; ++k) v[k] = (b0 * t.vq[0][k] + b1 * t.vq[1][k] + b2 * t.vq[2][k]) * rq;
   PixelInput in;  // the varyings no vertex sets stay +0
-  static_assert(sizeof in.TexCoord == sizeof v);
-  std::memcpy(in.TexCoord, v, static_cast<std::size_t>(state.varyingFloats) * sizeof(float));
+  auto at = [&](int k) { return (b0 * t.vq[0][k] + b1 * t.vq[1][k] + b2 * t.vq[2][k]) * rq; };
+  for (int i = 0; i < state.varyingFloats / 4; ++i) {
+    hlsl::float4& v = in.TexCoord[i];
+    v.x = at(4 * i);
+    v.y = at(4 * i + 1);
+    v.z = at(4 * i + 2);
+    v.w = at(4 * i + 3);
+  }
   hlsl::float4 c = program.Run(in);
 
   std::uint8_t* out = target.colour->Row(py) + static_cast<std::ptrdiff_t>(px) * 4;

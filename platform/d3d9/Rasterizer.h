@@ -29,7 +29,7 @@ struct RasterState {
   bool depthTest = false;
   bool depthWrite = false;
   DWORD depthFunc = D3DCMP_LESSEQUAL;
-  int varyingFloats = kMaxVaryings * 4;  // varyings interpolated, in floats
+  int varyingFloats = kMaxVaryings * 4;  // varyings interpolated, in floats: a multiple of 4
 };
 
 struct RasterTarget {
