@@ -6,6 +6,7 @@
 
 #include "platform/d3d9/D3DControl.h"
 #include "platform/d3d9/FixedFunction.h"
+#include "platform/d3d9/ThreadPool.h"
 #include "platform/win32/window.h"
 
 namespace platform::d3d9 {
@@ -19,6 +20,20 @@ template <class Out>
 HRESULT Hand(Out* object, Out** slot) {
   *slot = object;
   return D3D_OK;
+}
+
+// Runs `row` for y0 .. y1 - 1: in bands on the thread pool on the fast
+// path, in order on this thread on the reference path.
+template <class Row>
+void ForEachRow(LONG y0, LONG y1, Row&& row) {
+  constexpr LONG kBand = 32;
+  if (CurrentRenderPath() == RenderPath::Reference || y1 - y0 <= kBand) {
+    for (LONG y = y0; y < y1; ++y) row(y);
+    return;
+  }
+  ParallelFor(static_cast<int>((y1 - y0 + kBand - 1) / kBand), [&](int band) {
+    for (LONG y = y0 + band * kBand; y < std::min(y1, y0 + (band + 1) * kBand); ++y) row(y);
+  });
 }
 
 D3DSURFACE_DESC SurfaceDesc(D3DFORMAT format, DWORD usage, D3DPOOL pool, UINT width, UINT height) {
@@ -172,8 +187,9 @@ STDMETHODIMP Device::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDire
                         from.desc().Format == to.desc().Format);
                 const Image& src = from.image();
                 Image& dst = to.image();
-                for (int y = 0; y < src.height(); ++y)
+                ForEachRow(0, src.height(), [&](LONG y) {
                   std::copy_n(src.Row(y), static_cast<std::size_t>(src.width()) * 4, dst.Row(y));
+                });
                 return D3D_OK;
               });
 }
@@ -279,7 +295,7 @@ STDMETHODIMP Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DC
                 for (const D3DRECT& r : rects) {
                   LONG x0 = std::max(r.x1, whole.x1), x1 = std::min(r.x2, whole.x2);
                   LONG y0 = std::max(r.y1, whole.y1), y1 = std::min(r.y2, whole.y2);
-                  for (LONG y = y0; y < y1; ++y) {
+                  ForEachRow(y0, y1, [&](LONG y) {
                     if (Flags & D3DCLEAR_TARGET) {
                       Image& image = renderTarget_->image();
                       std::uint8_t* row = image.Row(y);
@@ -289,7 +305,7 @@ STDMETHODIMP Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DC
                       auto* row = reinterpret_cast<std::uint16_t*>(depth_->image().Row(y));
                       std::fill(row + x0, row + std::min<LONG>(x1, depth_->image().width()), depth);
                     }
-                  }
+                  });
                 }
                 return D3D_OK;
               });
