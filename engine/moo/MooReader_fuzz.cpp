@@ -1,0 +1,126 @@
+// .moo files from outside, read twice: in a folder without element pictures
+// and in one with a few generated ones (placeholders, a plain picture, a
+// corrupt PNG, a file that is not a picture). Beyond not crashing:
+// - a movie comes back exactly when the file starts with the signature;
+// - both reads keep the same records, and the pictures change only the
+//   elements' kinds and images, which follow the picture of each id;
+// - the duration-only path and the full read agree with the movie's root, and
+//   the duration-only path decodes nothing;
+// - what was kept, written again with the project's writer, reads back the
+//   same without a problem.
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "engine/moo/MooDuration.h"
+#include "engine/moo/MooReader.h"
+#include "engine/moo/testing/DescribeMoo.h"
+#include "platform/gdiplus/DecodeCount.h"
+#include "platform/gdiplus/testing/StartedGdiplus.h"
+#include "tests/fixtures/ElementPictures.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace moo = testing_support::moo;
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+// The kinds of the pictures the harness writes, by element id.
+const std::optional<PlaceholderKind> kPictureKinds[] = {
+    PlaceholderKind::MaskedVideoA, PlaceholderKind::None, PlaceholderKind::None,
+    PlaceholderKind::VideoB,       PlaceholderKind::None, PlaceholderKind::MaskedVideoB,
+};
+
+std::optional<PlaceholderKind> KindOfPicture(std::uint32_t id) {
+  return id < std::size(kPictureKinds) ? kPictureKinds[id] : std::nullopt;
+}
+
+struct Folders {
+  testing_support::TempDir dir;
+  fs::path bare = dir.path() / "bare";
+  fs::path pictures = dir.path() / "pictures";
+  platform::testing::StartedGdiplus gdiplus;
+
+  Folders() {
+    fs::create_directories(bare);
+    fs::create_directories(pictures);
+    const auto png = [](const testing_support::Picture& p) { return moo::EncodeElementPng(p); };
+    moo::WriteElementPicture(pictures, "f.moo", 0, png(moo::PlaceholderPicture("MASKED-VIDEO-A", 8, 2)));
+    moo::WriteElementPicture(pictures, "f.moo", 1, png(moo::PlainPicture(9, 7)));
+    moo::WriteElementPicture(pictures, "f.moo", 2, moo::CorruptPng());
+    moo::WriteElementPicture(pictures, "f.moo", 3, png(moo::PlaceholderPicture("VIDEO - B", 3, 3)));
+    moo::WriteElementPicture(pictures, "f.moo", 4, {'n', 'o', 'n', 'e'});
+    moo::WriteElementPicture(pictures, "f.moo", 5, png(moo::PlaceholderPicture("MASKED-VIDEO-B", 4, 2)));
+  }
+};
+
+Folders* folders = nullptr;
+
+std::u16string Wide(const fs::path& folder) { return platform::testing::WidePath(folder) + u"/"; }
+
+bool SameFloat(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+float RootDuration(const MooMovie& movie) {
+  return movie.root ? static_cast<float>(movie.root->end - movie.root->begin) : -1.0f;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static Folders made;
+  folders = &made;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const moo::Bytes bytes(data, data + size);
+  testing_support::WriteBytes(folders->bare / "f.moo", bytes);
+  testing_support::WriteBytes(folders->pictures / "f.moo", bytes);
+  const std::u16string bare = Wide(folders->bare), pictures = Wide(folders->pictures);
+
+  MooReader plain;
+  const std::unique_ptr<MooMovie> movie = plain.Load(bare, u"f.moo");
+  std::uint32_t signature = 0;
+  if (size >= 4) std::memcpy(&signature, data, 4);
+  Require((movie != nullptr) == (size >= 4 && signature == 0xBABEB00B));
+
+  const std::uint64_t decoded = platform::gdiplus::PicturesDecoded();
+  const float duration = MooDuration(pictures, u"f.moo");
+  Require(platform::gdiplus::PicturesDecoded() == decoded);
+  Require(SameFloat(duration, movie ? RootDuration(*movie) : -1.0f));
+  Require(SameFloat(duration, MooDurationFullRead(pictures, u"f.moo")));
+  if (!movie) return 0;
+  Require(!plain.HasPlaceholders() && movie->images.empty());
+
+  MooReader drawing;
+  const std::unique_ptr<MooMovie> drawn = drawing.Load(pictures, u"f.moo");
+  Require(drawn != nullptr);
+  Require(moo_testing::Encoded(*drawn) == moo_testing::Encoded(*movie));
+  Require((drawn->problem.has_value()) == (movie->problem.has_value()));
+  bool placeholders = false;
+  std::size_t withPictures = 0;
+  for (const auto& [id, symbol] : drawn->symbols) {
+    for (const MooElement& element : symbol.elements) {
+      Require(element.kind == KindOfPicture(element.id));
+      Require(drawn->images.contains(element.id) == element.kind.has_value());
+      placeholders = placeholders || (element.kind && *element.kind != PlaceholderKind::None);
+      withPictures += element.kind.has_value();
+    }
+  }
+  Require(drawing.HasPlaceholders() == placeholders);
+  Require(drawn->images.size() <= withPictures);
+
+  // What was kept is a well-formed file of its own.
+  const moo::Bytes kept = moo_testing::Encoded(*movie);
+  testing_support::WriteBytes(folders->bare / "again.moo", kept);
+  const std::unique_ptr<MooMovie> again = plain.Load(bare, u"again.moo");
+  Require(again != nullptr && !again->problem && moo_testing::Encoded(*again) == kept);
+  return 0;
+}
