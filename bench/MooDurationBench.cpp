@@ -2,10 +2,10 @@
 // three frame-sized element pictures, measured by the duration-only read and
 // by the full read it replaces. Each reports the pictures it decoded.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/moo/MooDuration.h"
@@ -64,8 +64,9 @@ void LookUpAll(benchmark::State& state) {
     for (const std::u16string& name : folder.names()) total += Duration(folder.folder(), name);
     benchmark::DoNotOptimize(total);
   }
-  state.counters["decoded/iter"] = benchmark::Counter(
-      static_cast<double>(platform::gdiplus::PicturesDecoded() - decodedBefore) / static_cast<double>(state.iterations()));
+  state.counters["decoded/iter"] =
+      benchmark::Counter(static_cast<double>(platform::gdiplus::PicturesDecoded() - decodedBefore) /
+                         static_cast<double>(state.iterations()));
 }
 
 void BM_MooDuration23(benchmark::State& state) { LookUpAll<MooDuration>(state); }

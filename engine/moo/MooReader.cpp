@@ -72,9 +72,9 @@ class MooRecordReader {
   }
 
   void TrackBody(MooTrack& track, int level) {
-    const std::uint32_t keyframes = Count("keyframes", kSmallestKeyframe);
+    const std::uint32_t keyframes = Count("a keyframe count", "keyframes", kSmallestKeyframe);
     for (std::uint32_t i = 0; i < keyframes; ++i) Keyframe(track);
-    const std::uint32_t children = Count("child tracks", kSmallestTrack);
+    const std::uint32_t children = Count("a child track count", "child tracks", kSmallestTrack);
     if (children > 0 && level >= MooReader::kMaxNesting)
       MooInput::Stop("a track nested deeper than " + std::to_string(MooReader::kMaxNesting) + " levels",
                      in_.position());
@@ -84,14 +84,14 @@ class MooRecordReader {
     }
   }
 
-  // A count that must fit in the rest of the file, each item at its smallest.
-  std::uint32_t Count(const char* what, std::uint64_t smallest) {
+  // A count of `items` that must fit in the rest of the file, each item at
+  // its smallest.
+  std::uint32_t Count(const char* what, const char* items, std::uint64_t smallest) {
     const std::uint64_t at = in_.position();
-    const std::uint32_t count = in_.U32((std::string("a count of ") + what).c_str());
+    const std::uint32_t count = in_.U32(what);
     if (count > in_.left() / smallest)
-      MooInput::Stop(std::to_string(count) + " " + what + " cannot fit in the " + std::to_string(in_.left()) +
-                         " bytes left",
-                     at);
+      MooInput::Stop(
+          std::to_string(count) + " " + items + " cannot fit in the " + std::to_string(in_.left()) + " bytes left", at);
     return count;
   }
 
@@ -116,7 +116,9 @@ class MooRecordReader {
       if (room < kSubRecordHeader) MooInput::Stop("a sub-record runs past its keyframe's length", at);
       const std::uint32_t id = in_.U32("a sub-record id");
       const std::uint32_t subLength = in_.U32("a sub-record length");
-      const std::uint64_t body = id == kMatrix ? kMatrixBytes : id == kColourTransform ? kColourTransformBytes : subLength;
+      const std::uint64_t body = id == kMatrix            ? kMatrixBytes
+                                 : id == kColourTransform ? kColourTransformBytes
+                                                          : subLength;
       if (body > room - kSubRecordHeader)
         MooInput::Stop("a sub-record of id " + std::to_string(id) + " runs past its keyframe's length", at);
       if (id == kMatrix) {
@@ -145,7 +147,7 @@ class MooRecordReader {
     // A later symbol of the same id replaces the earlier one.
     MooSymbol& symbol = movie_.symbols[head.id];
     symbol = std::move(head);
-    const std::uint32_t elements = Count("elements", kSmallestElement);
+    const std::uint32_t elements = Count("an element count", "elements", kSmallestElement);
     for (std::uint32_t i = 0; i < elements; ++i) {
       MooElement element;
       element.id = in_.U32("an element id");

@@ -10,6 +10,7 @@
 //   same without a problem.
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,8 +29,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace moo = testing_support::moo;
 
-void Require(bool condition) {
-  if (!condition) std::abort();
+void Require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "MooReader_fuzz: %s does not hold\n", what);
+  std::abort();
 }
 
 // The kinds of the pictures the harness writes, by element id.
@@ -89,38 +92,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::unique_ptr<MooMovie> movie = plain.Load(bare, u"f.moo");
   std::uint32_t signature = 0;
   if (size >= 4) std::memcpy(&signature, data, 4);
-  Require((movie != nullptr) == (size >= 4 && signature == 0xBABEB00B));
+  Require((movie != nullptr) == (size >= 4 && signature == 0xBABEB00B), "a movie exactly for the signature");
 
   const std::uint64_t decoded = platform::gdiplus::PicturesDecoded();
   const float duration = MooDuration(pictures, u"f.moo");
-  Require(platform::gdiplus::PicturesDecoded() == decoded);
-  Require(SameFloat(duration, movie ? RootDuration(*movie) : -1.0f));
-  Require(SameFloat(duration, MooDurationFullRead(pictures, u"f.moo")));
+  Require(platform::gdiplus::PicturesDecoded() == decoded, "the duration-only path decodes nothing");
+  Require(SameFloat(duration, movie ? RootDuration(*movie) : -1.0f), "the duration is the root's span");
+  Require(SameFloat(duration, MooDurationFullRead(pictures, u"f.moo")),
+          "the duration-only path agrees with the full read");
   if (!movie) return 0;
-  Require(!plain.HasPlaceholders() && movie->images.empty());
+  Require(!plain.HasPlaceholders() && movie->images.empty(), "no pictures, no images");
 
   MooReader drawing;
   const std::unique_ptr<MooMovie> drawn = drawing.Load(pictures, u"f.moo");
-  Require(drawn != nullptr);
-  Require(moo_testing::Encoded(*drawn) == moo_testing::Encoded(*movie));
-  Require((drawn->problem.has_value()) == (movie->problem.has_value()));
-  bool placeholders = false;
-  std::size_t withPictures = 0;
+  Require(drawn != nullptr, "a movie with pictures too");
+  Require(moo_testing::Encoded(*drawn) == moo_testing::Encoded(*movie), "pictures change no record");
+  Require(drawn->problem.has_value() == movie->problem.has_value(), "pictures do not change where reading stops");
   for (const auto& [id, symbol] : drawn->symbols) {
     for (const MooElement& element : symbol.elements) {
-      Require(element.kind == KindOfPicture(element.id));
-      Require(drawn->images.contains(element.id) == element.kind.has_value());
-      placeholders = placeholders || (element.kind && *element.kind != PlaceholderKind::None);
-      withPictures += element.kind.has_value();
+      Require(element.kind == KindOfPicture(element.id), "each element has its picture's kind");
+      Require(drawn->images.contains(element.id) == element.kind.has_value(),
+              "an image for each element with a picture");
     }
   }
-  Require(drawing.HasPlaceholders() == placeholders);
-  Require(drawn->images.size() <= withPictures);
+  // Images outlive the symbols that a later symbol of the same id replaced, so
+  // the map may hold ids no symbol names now; the flag covers them all.
+  bool placeholders = false;
+  for (const auto& [id, image] : drawn->images) {
+    Require(KindOfPicture(id).has_value() && image.Classify() == *KindOfPicture(id),
+            "images only of pictures, of their kind");
+    placeholders = placeholders || *KindOfPicture(id) != PlaceholderKind::None;
+  }
+  Require(drawing.HasPlaceholders() == placeholders, "the placeholders flag follows the images");
 
   // What was kept is a well-formed file of its own.
   const moo::Bytes kept = moo_testing::Encoded(*movie);
   testing_support::WriteBytes(folders->bare / "again.moo", kept);
   const std::unique_ptr<MooMovie> again = plain.Load(bare, u"again.moo");
-  Require(again != nullptr && !again->problem && moo_testing::Encoded(*again) == kept);
+  Require(again != nullptr && !again->problem && moo_testing::Encoded(*again) == kept,
+          "what was kept reads back the same");
   return 0;
 }

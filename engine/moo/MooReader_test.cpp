@@ -57,7 +57,9 @@ moo::Symbol SymbolOf(std::uint32_t id, std::vector<std::uint32_t> elementIds) {
   return s;
 }
 
-moo::File FileOf(std::vector<moo::Record> records) { return moo::File{moo::kSignature, std::nullopt, std::move(records)}; }
+moo::File FileOf(std::vector<moo::Record> records) {
+  return moo::File{moo::kSignature, std::nullopt, std::move(records)};
+}
 
 class MooFiles : public ::testing::Test {
  protected:
@@ -106,8 +108,8 @@ TEST_F(MooFiles, DurationsOfWholeFilesAndWhatStaysOpen) {
       {"only a signature", moo::Cut(moo::Encode(moo::Minimal(0, 3.5)), 4), true, -1},
       {"shorter than a signature", moo::Cut(moo::Encode(moo::Minimal(0, 3.5)), 3), false, -1},
       {"unknown record between known ones",
-       moo::Encode(FileOf({moo::Record::Colour(1), moo::Record::Other(99, moo::Bytes(13, 0xEE)),
-                           moo::Record::Of(TrackOf(0.5, 4))})),
+       moo::Encode(FileOf(
+           {moo::Record::Colour(1), moo::Record::Other(99, moo::Bytes(13, 0xEE)), moo::Record::Of(TrackOf(0.5, 4))})),
        true, 3.5f},
       {"known records with wrong lengths", moo::Encode(wrongLengths), true, 1.25f},
       {"two track records: the last wins",
@@ -137,13 +139,14 @@ TEST_F(MooFiles, RecordsAreReadByTheirStructure) {
       moo::Record::Other(42, {1, 2, 3}),
       moo::Record::Pair(7, 8),
       moo::Record::Of(TrackOf(0, 9)),
-      moo::Record::Of(TrackOf(0, 2, {TrackOf(0, 1, {TrackOf(0.25, 0.75)})},
-                              {KeyframeAt(0, {moo::SubRecord::Other(9, moo::Bytes(12, 0x33)),
-                                              moo::SubRecord::Of(moo::Matrix{1, 2, 3, 4, 5, 6})}),
-                               KeyframeAt(1, {moo::SubRecord::Of(moo::ColourTransform{{0.5f, 1, 1, 0}, {-3, 0, 255, 9}})})})),
+      moo::Record::Of(TrackOf(
+          0, 2, {TrackOf(0, 1, {TrackOf(0.25, 0.75)})},
+          {KeyframeAt(
+               0, {moo::SubRecord::Other(9, moo::Bytes(12, 0x33)), moo::SubRecord::Of(moo::Matrix{1, 2, 3, 4, 5, 6})}),
+           KeyframeAt(1, {moo::SubRecord::Of(moo::ColourTransform{{0.5f, 1, 1, 0}, {-3, 0, 255, 9}})})})),
   });
   for (moo::Record& r : file.records) r.claimedLength = 7;  // read by structure all the same
-  file.records[2].claimedLength = 3;                         // the unknown record is skipped by its length
+  file.records[2].claimedLength = 3;                        // the unknown record is skipped by its length
   const auto movie = Read(file);
   ASSERT_NE(movie, nullptr);
   EXPECT_FALSE(movie->problem) << movie->problem->Text();
@@ -216,13 +219,16 @@ TEST_F(MooFiles, ElementPicturesAreClassifiedByTheTextInTheirFirstPixels) {
   testing_support::ClaimPngSize(huge, 100000, 100000);
   const moo::Bytes notAPicture = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
   const Case cases[] = {
-      {"MASKED-VIDEO-A in 5 pixels", png(moo::PlaceholderPicture("MASKED-VIDEO-A", 12, 3)), PlaceholderKind::MaskedVideoA},
+      {"MASKED-VIDEO-A in 5 pixels", png(moo::PlaceholderPicture("MASKED-VIDEO-A", 12, 3)),
+       PlaceholderKind::MaskedVideoA},
       {"MASKED-VIDEO-B", png(moo::PlaceholderPicture("MASKED-VIDEO-B", 8, 1)), PlaceholderKind::MaskedVideoB},
       {"VIDEO - A", png(moo::PlaceholderPicture("VIDEO - A", 9, 9)), PlaceholderKind::VideoA},
       {"VIDEO - B", png(moo::PlaceholderPicture("VIDEO - B", 8, 2)), PlaceholderKind::VideoB},
-      {"VIDEO - A with no zero byte after it", png(moo::PlaceholderPicture("VIDEO - A", 9, 9, false)), PlaceholderKind::None},
+      {"VIDEO - A with no zero byte after it", png(moo::PlaceholderPicture("VIDEO - A", 9, 9, false)),
+       PlaceholderKind::None},
       {"VIDEO - AB", png(moo::PlaceholderPicture("VIDEO - AB", 9, 9)), PlaceholderKind::None},
-      {"a 4 x 2 picture is read across its rows", png(moo::PlaceholderPicture("MASKED-VIDEO-B", 4, 2)), PlaceholderKind::MaskedVideoB},
+      {"a 4 x 2 picture is read across its rows", png(moo::PlaceholderPicture("MASKED-VIDEO-B", 4, 2)),
+       PlaceholderKind::MaskedVideoB},
       {"a 2 x 2 picture has too few pixels", png(moo::PlaceholderPicture("VIDEO - A", 2, 2)), PlaceholderKind::None},
       {"a plain picture", png(moo::PlainPicture(30, 20)), PlaceholderKind::None},
       {"a corrupt PNG", moo::CorruptPng(), PlaceholderKind::None},
@@ -280,7 +286,8 @@ TEST_F(MooFiles, ADuplicateElementIdKeepsItsFirstImageAndTheFlagFollowsTheLastFi
 }
 
 TEST_F(MooFiles, AFileInASubfolderFindsItsPicturesInAFolderNamedAfterIt) {
-  moo::WriteElementPicture(dir.path(), "trans/x.moo", 5, moo::EncodeElementPng(moo::PlaceholderPicture("MASKED-VIDEO-A", 8, 1)));
+  moo::WriteElementPicture(dir.path(), "trans/x.moo", 5,
+                           moo::EncodeElementPng(moo::PlaceholderPicture("MASKED-VIDEO-A", 8, 1)));
   ASSERT_TRUE(fs::exists(PathOf("trans/x/5.png")));
   const auto movie = Read(FileOf({moo::Record::Of(SymbolOf(1, {5})), moo::Record::Of(TrackOf(0, 1.5))}), "trans/x.moo");
   ASSERT_NE(movie, nullptr);
@@ -292,10 +299,10 @@ TEST_F(MooFiles, AFileInASubfolderFindsItsPicturesInAFolderNamedAfterIt) {
 // and a child, an unknown record and the two-byte one.
 moo::File SmallFile() {
   return FileOf({moo::Record::Of(SymbolOf(1, {2, 3})), moo::Record::Colour(0xABCDEF01),
-                 moo::Record::Of(TrackOf(0.5, 2.75, {TrackOf(0, 1)},
-                                         {KeyframeAt(0, {moo::SubRecord::Other(9, moo::Bytes(5, 1)),
-                                                         moo::SubRecord::Of(moo::Matrix{})}),
-                                          KeyframeAt(1, {moo::SubRecord::Of(moo::ColourTransform{})})})),
+                 moo::Record::Of(TrackOf(
+                     0.5, 2.75, {TrackOf(0, 1)},
+                     {KeyframeAt(0, {moo::SubRecord::Other(9, moo::Bytes(5, 1)), moo::SubRecord::Of(moo::Matrix{})}),
+                      KeyframeAt(1, {moo::SubRecord::Of(moo::ColourTransform{})})})),
                  moo::Record::Other(77, moo::Bytes(6, 2)), moo::Record::Pair(0, 0)});
 }
 
