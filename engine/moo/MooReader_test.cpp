@@ -211,8 +211,8 @@ TEST_F(MooFiles, AFileWithoutColourHasNoneAndALaterSymbolReplacesAnEarlierOne) {
 TEST_F(MooFiles, ElementPicturesAreClassifiedByTheTextInTheirFirstPixels) {
   struct Case {
     const char* what;
-    moo::Bytes png;  // empty: no picture
-    std::optional<PlaceholderKind> kind;
+    moo::Bytes png;
+    std::optional<PlaceholderKind> kind;  // none: no picture is written
   };
   auto png = [](const testing_support::Picture& p) { return moo::EncodeElementPng(p); };
   moo::Bytes huge = png(moo::PlainPicture(4, 4));
@@ -233,17 +233,18 @@ TEST_F(MooFiles, ElementPicturesAreClassifiedByTheTextInTheirFirstPixels) {
       {"a plain picture", png(moo::PlainPicture(30, 20)), PlaceholderKind::None},
       {"a corrupt PNG", moo::CorruptPng(), PlaceholderKind::None},
       {"not a picture", notAPicture, PlaceholderKind::None},
+      {"an empty file", {}, PlaceholderKind::None},
       {"a picture too large to hold", huge, PlaceholderKind::None},
       {"a missing picture", {}, std::nullopt},
   };
   for (const Case& c : cases) {
     fs::remove_all(PathOf("001"));
-    if (!c.png.empty()) moo::WriteElementPicture(dir.path(), "001.moo", 7, c.png);
+    if (c.kind) moo::WriteElementPicture(dir.path(), "001.moo", 7, c.png);
     const auto movie = Read(FileOf({moo::Record::Of(SymbolOf(1, {7})), moo::Record::Of(TrackOf(0, 1))}));
     ASSERT_NE(movie, nullptr) << c.what;
     const MooElement& element = movie->symbols.at(1).elements.at(0);
     EXPECT_EQ(element.kind, c.kind) << c.what;
-    EXPECT_EQ(movie->images.count(7), c.png.empty() ? 0u : 1u) << c.what;
+    EXPECT_EQ(movie->images.count(7), c.kind ? 1u : 0u) << c.what;
     EXPECT_EQ(reader.HasPlaceholders(), c.kind && *c.kind != PlaceholderKind::None) << c.what;
   }
 }
