@@ -3,8 +3,7 @@
 // points on a cut pattern, the media selection with its picture choice,
 // virtual source and partition. Transitions and compositors stay as
 // ScriptedStyle scripts them (cuts by default), so the construction depends on
-// nothing the engine has not built yet. Used by the engine's tests and the
-// media-selection benchmark.
+// nothing the engine has not built yet. Used by the engine's tests.
 #include <functional>
 #include <memory>
 #include <vector>
