@@ -27,6 +27,8 @@ struct Window {
   std::string title;
   DWORD style;
   bool visible;
+  LONG width;  // the size it was created with; there is no frame to subtract
+  LONG height;
 };
 
 std::string_view Subject(LPCSTR className) {
@@ -109,7 +111,8 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
   });
 }
 
-HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, int, int, int, int, HWND parent, HMENU,
+HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, int, int, int width, int height,
+                     HWND parent, HMENU,
                      HINSTANCE instance, LPVOID) {
   return Win32Call(HWND{}, [&] {
     ThrowIfInjected("CreateWindowExA", Subject(className));
@@ -121,8 +124,8 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     if (parent) state.Find(parent);
     auto handle = reinterpret_cast<HWND>(state.nextWindow);
     state.nextWindow += 2;
-    state.windows.emplace(handle,
-                          Window{cls->atom, parent, windowName ? windowName : "", style, (style & WS_VISIBLE) != 0});
+    state.windows.emplace(handle, Window{cls->atom, parent, windowName ? windowName : "", style,
+                                         (style & WS_VISIBLE) != 0, std::max(width, 0), std::max(height, 0)});
     return handle;
   });
 }
@@ -166,6 +169,17 @@ BOOL UpdateWindow(HWND window) {
     auto& state = State();
     std::lock_guard lock(state.mutex);
     state.Find(window);
+    return TRUE;
+  });
+}
+
+BOOL GetClientRect(HWND window, RECT* rect) {
+  return Win32Call(FALSE, [&] {
+    if (!rect) throw Win32Error(ERROR_INVALID_PARAMETER);
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    const auto& w = state.Find(window);
+    *rect = RECT{0, 0, w.width, w.height};
     return TRUE;
   });
 }

@@ -94,6 +94,9 @@ ZORAL_API BOOL IsWindow(HWND window);
 ZORAL_API BOOL IsWindowVisible(HWND window);
 // Returns whether the window was visible before.
 ZORAL_API BOOL ShowWindow(HWND window, int command);
+// The client area is the size the window was created with (negative sizes
+// count as 0): a window here has no frame and is never resized.
+ZORAL_API BOOL GetClientRect(HWND window, RECT* rect);
 // There is nothing to paint: TRUE for a window.
 ZORAL_API BOOL UpdateWindow(HWND window);
 ZORAL_API LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -106,6 +106,29 @@ TEST(Windows, DestroyingAParentDestroysItsChildren) {
   EXPECT_TRUE(UnregisterClassA("Family", nullptr));
 }
 
+TEST(Windows, KeepTheSizeTheyWereCreatedWith) {
+  auto wc = HiddenWindowClass("SizedClient");
+  ASSERT_NE(RegisterClassExA(&wc), 0);
+  HWND window = CreateHidden("SizedClient");
+  HWND odd = CreateWindowExA(0, "SizedClient", "", 0, 5, 7, -3, 100, nullptr, nullptr, nullptr, nullptr);
+  RECT rect{1, 1, 1, 1};
+  ASSERT_TRUE(GetClientRect(window, &rect));
+  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.top, 0);
+  EXPECT_EQ(rect.right, 700);
+  EXPECT_EQ(rect.bottom, 500);
+  ASSERT_TRUE(GetClientRect(odd, &rect));
+  EXPECT_EQ(rect.right, 0);
+  EXPECT_EQ(rect.bottom, 100);
+  EXPECT_FALSE(GetClientRect(window, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  DestroyWindow(window);
+  DestroyWindow(odd);
+  EXPECT_FALSE(GetClientRect(window, &rect));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  UnregisterClassA("SizedClient", nullptr);
+}
+
 TEST(Windows, InjectedFaultsFailRegistrationAndCreation) {
   platform::fault::Scope faults;
   auto wc = HiddenWindowClass("zoral_D3DWINDOW_FX");

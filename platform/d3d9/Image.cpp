@@ -1,0 +1,29 @@
+#include "platform/d3d9/Image.h"
+
+#include "platform/d3d9/Call.h"
+
+namespace platform::d3d9 {
+
+int BytesPerPixel(D3DFORMAT format) {
+  switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+      return 4;
+    case D3DFMT_D16:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+Image::Image(D3DFORMAT format, UINT width, UINT height) : format_(format) {
+  int bpp = BytesPerPixel(format);
+  Require(bpp != 0, D3DERR_NOTAVAILABLE);
+  Require(width > 0 && height > 0 && width <= kMaxSurfaceSize && height <= kMaxSurfaceSize);
+  width_ = static_cast<int>(width);
+  height_ = static_cast<int>(height);
+  pitch_ = width_ * bpp + 64;
+  bytes_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(pitch_) * height_);
+}
+
+}  // namespace platform::d3d9

@@ -1,0 +1,58 @@
+#pragma once
+// Triangles from clip space to pixels. Both render paths share the per-
+// triangle set-up (clipping, viewport, fixed-point snapping to 1/256 pixel,
+// integer edge functions) and the per-pixel step (depth test, perspective-
+// correct varyings, the pixel program, the 8-bit write), so they differ only in
+// which pixels they visit in which order of threads: the result is the same
+// bytes.
+#include <cstdint>
+#include <span>
+
+#include "platform/d3d9/D3DControl.h"
+#include "platform/d3d9/Image.h"
+#include "platform/d3d9/Shader.h"
+
+namespace platform::d3d9 {
+
+struct ClipVertex {
+  hlsl::float4 position;
+  float varyings[kMaxVaryings * 4];
+};
+
+struct Triangle {
+  std::uint32_t v[3];
+};
+
+struct RasterState {
+  D3DVIEWPORT9 viewport;
+  DWORD cull = D3DCULL_CCW;
+  bool depthTest = false;
+  bool depthWrite = false;
+  DWORD depthFunc = D3DCMP_LESSEQUAL;
+  int varyingFloats = kMaxVaryings * 4;  // varyings interpolated, in floats: a multiple of 4
+};
+
+struct RasterTarget {
+  Image* colour;
+  Image* depth;  // null: no depth buffer
+};
+
+void Rasterize(std::span<const ClipVertex> vertices, std::span<const Triangle> triangles, const RasterState& state,
+               const RasterTarget& target, const PixelProgram& program, RenderPath path);
+
+// 8-bit channel of a colour: NaN is 0, the value is clamped to [0, 1], then
+// rounded.
+inline std::uint8_t ChannelByte(float c) {
+  if (!(c > 0.0f)) return 0;
+  if (c >= 1.0f) return 255;
+  return static_cast<std::uint8_t>(c * 255.0f + 0.5f);
+}
+
+// A D16 depth value: NaN is 0, clamped to [0, 1], quantised to 16 bits.
+inline std::uint16_t DepthValue(float z) {
+  if (!(z > 0.0f)) return 0;
+  if (z >= 1.0f) return 0xFFFF;
+  return static_cast<std::uint16_t>(z * 65535.0f + 0.5f);
+}
+
+}  // namespace platform::d3d9

@@ -1,0 +1,118 @@
+#pragma once
+// What a device runs in place of compiled shaders: a vertex program maps one
+// vertex's inputs (by semantic) to a clip position and up to five varyings
+// (TEXCOORD0..4); a pixel program maps the interpolated varyings to a colour.
+// The effect layer (platform/d3dx9) binds C++ twins of HLSL functions as such
+// programs; the fixed-function pipeline is a pair of them too.
+//
+// The vector types are those of the HLSL vocabulary (platform/d3dx9/hlsl.h adds
+// their arithmetic): components are named x, y, z, w or r, g, b, a.
+#include <memory>
+#include <vector>
+
+#include "platform/base/types.h"
+
+namespace platform::hlsl {
+
+struct float2 {
+  union {
+    struct {
+      float x, y;
+    };
+    struct {
+      float r, g;
+    };
+  };
+  constexpr float2() : x(0), y(0) {}
+  constexpr float2(float x_, float y_) : x(x_), y(y_) {}
+  constexpr explicit float2(float s) : x(s), y(s) {}
+};
+
+struct float3 {
+  union {
+    struct {
+      float x, y, z;
+    };
+    struct {
+      float r, g, b;
+    };
+  };
+  constexpr float3() : x(0), y(0), z(0) {}
+  constexpr float3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+  constexpr float3(float2 v, float z_) : x(v.x), y(v.y), z(z_) {}
+  constexpr explicit float3(float s) : x(s), y(s), z(s) {}
+  constexpr float2 xy() const { return {x, y}; }
+};
+
+struct float4 {
+  union {
+    struct {
+      float x, y, z, w;
+    };
+    struct {
+      float r, g, b, a;
+    };
+  };
+  constexpr float4() : x(0), y(0), z(0), w(0) {}
+  constexpr float4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+  constexpr float4(float3 v, float w_) : x(v.x), y(v.y), z(v.z), w(w_) {}
+  constexpr float4(float2 v, float z_, float w_) : x(v.x), y(v.y), z(z_), w(w_) {}
+  constexpr float4(float2 v, float2 u) : x(v.x), y(v.y), z(u.x), w(u.y) {}
+  constexpr explicit float4(float s) : x(s), y(s), z(s), w(s) {}
+  constexpr float2 xy() const { return {x, y}; }
+  constexpr float2 zw() const { return {z, w}; }
+  constexpr float3 xyz() const { return {x, y, z}; }
+  constexpr float3 rgb() const { return {x, y, z}; }
+};
+
+}  // namespace platform::hlsl
+
+namespace platform::d3d9 {
+
+inline constexpr int kMaxVaryings = 5;
+inline constexpr int kMaxTexCoordSets = 8;
+inline constexpr int kSamplerRegisters = 16;
+
+// One vertex as the flexible vertex format gives it. Absent parts read as
+// zero, an absent colour as opaque white, texture coordinates not given as
+// (0, 0, 0, 1).
+struct VertexInput {
+  hlsl::float3 Position;
+  hlsl::float3 Normal;
+  hlsl::float4 Diffuse{1, 1, 1, 1};
+  hlsl::float4 TexCoord[kMaxTexCoordSets];
+};
+
+struct VertexOutput {
+  hlsl::float4 Position;  // clip space
+  hlsl::float4 TexCoord[kMaxVaryings];
+};
+
+struct PixelInput {
+  hlsl::float4 TexCoord[kMaxVaryings];
+};
+
+struct SamplerUnit;
+
+// Programs are called from several threads at once during a draw; Run must
+// not change the program.
+class VertexProgram {
+ public:
+  virtual ~VertexProgram() = default;
+  virtual void Run(const VertexInput& in, VertexOutput& out) const = 0;
+};
+
+class PixelProgram {
+ public:
+  virtual ~PixelProgram() = default;
+  virtual hlsl::float4 Run(const PixelInput& in) const = 0;
+  // The sampler registers the program reads now (a draw refuses a target that
+  // one of them shows).
+  virtual std::vector<const SamplerUnit*> SamplersRead() const = 0;
+};
+
+// Reads a sampler register at (u, v); a null register or one without a
+// texture reads (0, 0, 0, 1).
+ZORAL_API hlsl::float4 Sample(const SamplerUnit* unit, float u, float v);
+
+}  // namespace platform::d3d9

@@ -1,0 +1,4 @@
+float a = 1;
+#ifdef X
+float b;
+/* never closed

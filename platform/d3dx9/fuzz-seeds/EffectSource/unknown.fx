@@ -1,0 +1,1 @@
+technique t { pass { VertexShader = compile vs_1_1 Missing(); } }
