@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/AppInfoReads.h"
 #include "engine/moo/MooDuration.h"
@@ -141,7 +142,8 @@ std::unique_ptr<MPEffectParam> MooSequencer::TransformEffect(const EntryInfo& in
 std::unique_ptr<MPEffectParam> MooSequencer::MakeMooEffect(const std::string& name, std::int32_t mode,
                                                            bool withTransform) {
   const EntryInfo& info = FindEntry(name);
-  MPEffectParam moo = MooEffect(name, info, mode == kTransitionForm ? MPEffectParam::kTransition : MPEffectParam::kEffect);
+  const LONG kind = mode == kTransitionForm ? MPEffectParam::kTransition : MPEffectParam::kEffect;
+  MPEffectParam moo = MooEffect(name, info, kind);
   if (withTransform) {
     if (auto transform = TransformEffect(info)) {
       transform->AddChild(moo);
@@ -154,7 +156,7 @@ std::unique_ptr<MPEffectParam> MooSequencer::MakeMooEffect(const std::string& na
 std::shared_ptr<MPEffectParam> MooSequencer::PlacedEffect(const SequenceEntry& entry, const EntryInfo& info) const {
   // Children are copied in, so each level is complete before it goes under
   // the next: the moo effect under the transform, that under the wrapper.
-  std::shared_ptr<MPEffectParam> effect = std::make_shared<MPEffectParam>(MooEffect(entry.name, info, MPEffectParam::kEffect));
+  auto effect = std::make_shared<MPEffectParam>(MooEffect(entry.name, info, MPEffectParam::kEffect));
   if (auto transform = TransformEffect(info)) {
     transform->AddChild(*effect);
     effect = std::move(transform);
@@ -194,9 +196,8 @@ float MooSequencer::Run(const RunPlan& plan, float& lo, float& hi, EffectList& e
 
   float pos = plan.start;
   std::int64_t k = plan.first;
-  bool placedBefore = false;
-  std::pair<float, float> previous;
-  for (std::int32_t placed = 0; plan.count < 0 || placed < plan.count; ++placed, k += plan.step) {
+  std::optional<std::pair<float, float>> previous;
+  for (std::int64_t placed = 0; plan.count < 0 || placed < plan.count; ++placed, k += plan.step) {
     const SequenceEntry& entry = list[Wrapped(k, list.size())];
     const EntryInfo& info = FindEntry(entry.name);
     const double lead = entry.leadGap * beat_;
@@ -220,14 +221,13 @@ float MooSequencer::Run(const RunPlan& plan, float& lo, float& hi, EffectList& e
     // a length lost in rounding or a tempo of 0 would otherwise keep the run
     // going on the spot (or backwards) for ever.
     if (!std::isfinite(span.first) || !std::isfinite(span.second) || !(span.second > span.first)) return pos;
-    if (plan.count < 0 && placedBefore &&
-        !(forward ? span.second > previous.second : span.first < previous.first))
+    // A run without count ends only where nothing fits; it must move on.
+    if (plan.count < 0 && previous && !(forward ? span.second > previous->second : span.first < previous->first))
       return pos;
 
     effects.push_back(PlacedEffect(entry, info));
     spans.push_back(span);
     segmentIndices.push_back(-1);
-    placedBefore = true;
     previous = span;
 
     if (forward) {
