@@ -15,9 +15,9 @@
 #include "platform/com/TypeLibText.h"
 #include "platform/des/Xtl.h"
 #include "platform/host/style.h"
+#include "platform/host/text.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/module.h"
-#include "tests/stylemodule/TestsetInterfaces.h"
 #include "tests/support/ServerModuleTest.h"
 
 namespace {
@@ -336,11 +336,11 @@ TEST_F(RegisteredStyleModule, TheHostsWholeRoad) {
     EXPECT_EQ(transitions, 10.0) << "eleven cuts of 2 s";
 
     // The text class lives in the same module, which knows its own file.
-    CComPtr<ITestsetText> text;
+    CComPtr<IZRText> text;
     ASSERT_EQ(text.CoCreateInstance(CLSID_KidsTestText, nullptr, CLSCTX_INPROC_SERVER), S_OK);
-    CComBSTR path;
-    ASSERT_EQ(text->GetModulePath(&path), S_OK);
-    EXPECT_EQ(Narrow(path), kModulePath);
+    CComBSTR textName;
+    ASSERT_EQ(text->GetInfo(&textName, nullptr, nullptr), S_OK);
+    EXPECT_EQ(Narrow(textName), "T00099_TestsetText");
   }
   CoFreeUnusedLibraries();
   EXPECT_FALSE(module_.IsLoaded()) << "no object left";
