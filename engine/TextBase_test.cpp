@@ -83,6 +83,22 @@ std::string Values(const NodeView& node, std::u16string_view name) {
   return text;
 }
 
+// What a written effect is, with the properties that say which media it shows.
+std::string DescribeEffect(const NodeView& effect) {
+  using namespace destl::outside;
+  auto with = [&](const char* kind, std::initializer_list<std::u16string_view> names) {
+    std::string text = kind;
+    for (std::u16string_view name : names) text += " " + Narrow(name) + ":" + Values(effect, name);
+    return text;
+  };
+  if (effect.subObject == PictureRenderer::kClsid)
+    return with("picture", {u"PictureFile", u"ResizeMode", u"Copyright", u"Progress"});
+  if (effect.subObject == MooPlayer::kClsid) return with("moo", {u"MooFile", u"MooPath"});
+  if (effect.subObject == ImageEffect::kClsid) return with("image", {u"EffectType"});
+  if (effect.subObject == TextRenderer::kClsid) return "text";
+  return "other";
+}
+
 class TextTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -146,7 +162,14 @@ class TextTest : public ::testing::Test {
     }
     return view.groups[0].layers[0].layers[0].sources[0];
   }
-  std::string TextString() const { return Values(TextEffect(), u"TextString"); }
+  // The background source and every effect, in order.
+  std::string Layers() const {
+    const NodeView& source = Background();
+    std::string text = source.subObject == CLSID_ColorSource ? "colour " + Values(source, u"Color").substr(2)
+                                                             : "media " + Narrow(source.mediaName);
+    for (const NodeView* effect : Effects()) text += " | " + DescribeEffect(*effect);
+    return text;
+  }
 
   testing_support::PrivateRegistry registry;
   testing_support::TempDir dir;  // the module's folder
@@ -334,6 +357,409 @@ TEST_F(TextTest, ZoomAndColourReverseShareTheFadePoints) {
   ASSERT_EQ(Render(), S_OK);
   EXPECT_EQ(Values(TextEffect(), u"CharHeight"), "0=0 1.5=0~ 3=0~ 4.5=-1~");
   EXPECT_EQ(Values(TextEffect(), u"BkgndMode"), "<none>");
+}
+
+TEST_F(TextTest, TheProcessCodePageChoosesTheLanguageTextAndFont) {
+  struct Case {
+    int codePage;
+    DWORD language;
+    const char* title;
+    const char* font;
+  };
+  const Case cases[] = {
+      {0, 1033, "{my zoral}", "-29,0,0,0,400,0,0,0,0,3,2,1,34,Arial"},
+      {1252, 1033, "{my zoral}", "-29,0,0,0,400,0,0,0,0,3,2,1,34,Arial"},
+      {932, 1041, "{私の zoral}", "-14,0,0,0,400,0,0,0,128,0,0,0,0,ＭＳ Ｐ明朝"},
+      {936, 2052, "{我的 zoral}", "-14,0,0,0,400,0,0,0,134,0,0,0,0,宋体"},
+      {949, 1042, "{나의 zoral}", "-18,0,0,0,400,0,0,0,129,0,0,0,0,Batang"},
+      {950, 1028, "{我的 zoral}", "-18,0,0,0,400,0,0,0,136,0,0,0,0,MingliU"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    testing_support::ScopedCodePages codePages(1252, c.codePage);
+    LocalizedStringTable::SetCurrentLangId(1036);
+    Remake();
+    DWORD language = 0;
+    ASSERT_EQ(text->GetLocale(&language), S_OK);
+    EXPECT_EQ(language, c.language);
+    EXPECT_EQ(LocalizedStringTable::GetCurrentLangId(), static_cast<LONG>(c.language)) << "the module follows";
+    ASSERT_EQ(text->SetParamType(kTitle), S_OK);
+    ASSERT_EQ(Render(), S_OK);
+    EXPECT_EQ(Values(TextEffect(), u"TextString"), std::string("0=") + c.title);
+    EXPECT_EQ(Values(TextEffect(), u"FontSetting"), std::string("0=") + c.font);
+  }
+}
+
+TEST_F(TextTest, CreditsInTheObjectsLanguage) {
+  ASSERT_EQ(text->SetLocale(1036), S_OK);
+  EXPECT_EQ(LocalizedStringTable::GetCurrentLangId(), 1036);
+  ASSERT_EQ(text->SetParamType(0), S_OK);
+  ASSERT_EQ(Render(), S_OK);
+  EXPECT_EQ(Values(TextEffect(), u"TextString"), "0={stylisé par zoral}");
+  EXPECT_EQ(Values(TextEffect(), u"FontSetting"), "0=-16,0,0,0,400,0,0,0,0,3,2,1,34,Arial");
+  EXPECT_EQ(object->Timeline()->VideoCompositions()[0].GetTracks()[0].GetClips()[0].GetTimelineOut(), 7.0f)
+      << "credits run 7 s";
+
+  // A language without a row: the 1033 text, and the record's font, since
+  // fonts match only exactly.
+  WriteCredits(R"(<text><font value="-20,0,0,0,400,0,0,0,0,3,2,1,34,Serif"/></text>)");
+  ASSERT_EQ(text->SetLocale(1049), S_OK);
+  ASSERT_EQ(Render(), S_OK);
+  EXPECT_EQ(Values(TextEffect(), u"TextString"), "0={styled by zoral}");
+  EXPECT_EQ(Values(TextEffect(), u"FontSetting"), "0=-20,0,0,0,400,0,0,0,0,3,2,1,34,Serif");
+  ASSERT_EQ(text->SetLocale(1042), S_OK);
+  ASSERT_EQ(Render(), S_OK);
+  EXPECT_EQ(Values(TextEffect(), u"FontSetting"), "0=-13,0,0,0,800,0,0,0,129,0,0,0,0,Batang");
+
+  DWORD language = 0;
+  EXPECT_EQ(text->GetLocale(nullptr), E_POINTER);
+  ASSERT_EQ(text->GetLocale(&language), S_OK);
+  EXPECT_EQ(language, 1042u);
+  EXPECT_EQ(text->GetLocaleList(&language, &language), E_NOTIMPL);
+}
+
+// The host's settings against the file's: each counts only with its bit.
+TEST_F(TextTest, TheHostsSettingsCountWithTheirBits) {
+  WriteTitle(R"(<text><color red="0" green="0" blue="255"/><font value="-20,0,0,0,400,0,0,0,0,3,2,1,34,Serif"/></text>)");
+  ASSERT_EQ(text->SetString(CComBSTR(u"Holiday")), S_OK);
+  ASSERT_EQ(text->SetFont(CComBSTR(u"-50,0,0,0,400,0,0,0,0,3,2,1,34,Sans")), S_OK);
+  ASSERT_EQ(text->SetColor(0x00FF00), S_OK);
+  ASSERT_EQ(text->SetBkColor(0x80FF0000), S_OK);
+
+  ASSERT_EQ(text->SetParamType(kTitle), S_OK);
+  ASSERT_EQ(Render(), S_OK);
+  EXPECT_EQ(Values(TextEffect(), u"TextString"), "0={my zoral}");
+  EXPECT_EQ(Values(TextEffect(), u"FontSetting"), "0=-20,0,0,0,400,0,0,0,0,3,2,1,34,Serif");
+  EXPECT_EQ(Values(TextEffect(), u"TextColor"), "0=255");
+  EXPECT_EQ(Values(Background(), u"Color"), "0=-16777216");
+  CComBSTR string, font;
+  DWORD colour = 0, background = 0;
+  ASSERT_EQ(text->GetString(&string), S_OK);
+  EXPECT_EQ(string.View(), u"") << "the record's text, which no file sets";
+  ASSERT_EQ(text->GetFont(&font), S_OK);
+  EXPECT_EQ(font.View(), u"-20,0,0,0,400,0,0,0,0,3,2,1,34,Serif");
+  ASSERT_EQ(text->GetColor(&colour), S_OK);
+  EXPECT_EQ(colour, 0x0000FFu);
+  ASSERT_EQ(text->GetBkColor(&background), S_OK);
+  EXPECT_EQ(background, 0xFF000000u);
+
+  ASSERT_EQ(text->SetParamType(kTitle | text_type::kUserText | text_type::kUserFont | text_type::kUserColor |
+                               text_type::kUserBkColor),
+            S_OK);
+  ASSERT_EQ(Render(), S_OK);
+  EXPECT_EQ(Values(TextEffect(), u"TextString"), "0={Holiday}");
+  EXPECT_EQ(Values(TextEffect(), u"FontSetting"), "0=-50,0,0,0,400,0,0,0,0,3,2,1,34,Sans");
+  EXPECT_EQ(Values(TextEffect(), u"TextColor"), "0=65280");
+  EXPECT_EQ(Values(Background(), u"Color"), "0=-2130771968") << "the user's colour, alpha and all";
+  string.Empty();
+  font.Empty();
+  ASSERT_EQ(text->GetString(&string), S_OK);
+  EXPECT_EQ(string.View(), u"Holiday");
+  ASSERT_EQ(text->GetFont(&font), S_OK);
+  EXPECT_EQ(font.View(), u"-50,0,0,0,400,0,0,0,0,3,2,1,34,Sans");
+  ASSERT_EQ(text->GetColor(&colour), S_OK);
+  EXPECT_EQ(colour, 0x00FF00u);
+  ASSERT_EQ(text->GetBkColor(&background), S_OK);
+  EXPECT_EQ(background, 0x80FF0000u);
+
+  for (HRESULT hr : {text->GetString(nullptr), text->GetFont(nullptr), text->GetColor(nullptr),
+                     text->GetBkColor(nullptr)})
+    EXPECT_EQ(hr, E_POINTER);
+  // A NULL string from the host is the empty text.
+  ASSERT_EQ(text->SetString(nullptr), S_OK);
+  EXPECT_EQ(Render(), S_FALSE);
+}
+
+TEST_F(TextTest, InfoNamesTheObjectAfterItsModule) {
+  CComBSTR name, local, description;
+  ASSERT_EQ(text->GetInfo(&name, &local, &description), S_OK);
+  EXPECT_EQ(name.View(), u"T00002_Playset2Text");
+  EXPECT_EQ(local.View(), u"");
+  EXPECT_EQ(description.View(), u"");
+  EXPECT_EQ(text->GetInfo(nullptr, nullptr, nullptr), S_OK);
+
+  // All strings or none: here the localized name's copy cannot be made (its
+  // lookup's own failure would read as an empty text).
+  BSTR strings[3] = {reinterpret_cast<BSTR>(0x10), reinterpret_cast<BSTR>(0x10), reinterpret_cast<BSTR>(0x10)};
+  platform::fault::Inject({.call = "SysAllocString", .code = E_OUTOFMEMORY, .skip = 2, .count = 1, .subject = {}});
+  EXPECT_EQ(text->GetInfo(&strings[0], &strings[1], &strings[2]), E_OUTOFMEMORY);
+  for (BSTR s : strings) EXPECT_EQ(s, nullptr);
+}
+
+TEST_F(TextTest, EachBackgroundType) {
+  testing_support::moo::Write(StylePath("sky.moo"), testing_support::moo::Minimal(0, 5));
+  testing_support::moo::Write(StylePath("stars.moo"), testing_support::moo::Minimal(0, 3));
+  testing_support::WriteRawAvi(StylePath("sea.avi"), {.frames = 100});
+  WriteStyleFile("sky.png", "a picture is only named");
+  const std::string folder = Folder();
+  const std::string outside = (dir.path() / "far.png").string();
+  dir.Write("far.png", "");
+  struct Case {
+    const char* what;
+    DWORD bits;
+    std::string file;  // the title's body
+    std::string want;
+  };
+  const Case cases[] = {
+      {"a colour", 0, R"(<background type="color" red="16" green="32" blue="48"/>)", "colour -15720400 | text"},
+      {"a picture over a colour", 0, R"(<background type="image" value="sky.png" color="#00FF00"/>)",
+       "colour -16711936 | picture PictureFile:0=" + folder +
+           "sky.png ResizeMode:0=zoomfill Copyright:0=1515147852 Progress:<none> | text"},
+      {"a missing picture", 0, R"(<background type="image" value="gone.png"/>)", "colour -16777216 | text"},
+      {"a picture named with a drive", text_type::kUserImage, "",
+       "colour -16777216 | picture PictureFile:0=C:" + outside +
+           " ResizeMode:0=zoomfill Copyright:0=1515147852 Progress:<none> | text"},
+      {"a video", 0, R"(<background type="video" value="sea.avi"/>)", "media " + folder + "sea.avi | text"},
+      {"an animation, as long as it runs", 0, R"(<background type="moo" value="sky.moo"/>)",
+       "colour -16777216 | moo MooFile:0=sky.moo MooPath:0=" + folder + " | text"},
+      {"an effect", 0, R"(<background type="fx"><Gray/></background>)",
+       "colour -16777216 | image EffectType:0=3 | text"},
+      {"an animation in front", 0, R"(<foreground type="moo" value="stars.moo"/>)",
+       "colour -16777216 | text | moo MooFile:0=stars.moo MooPath:0=" + folder},
+      {"an effect in front", 0, R"(<foreground type="fx"><stack><Zoom/><Flash/></stack></foreground>)",
+       "colour -16777216 | text | image EffectType:0=6 | image EffectType:0=0"},
+      {"the host's colour comes first", text_type::kUserBkColor | text_type::kUserImage,
+       R"(<background type="video" value="sea.avi"/>)", "colour 255 | text"},
+      {"then the host's picture", text_type::kUserImage | text_type::kUserVideo,
+       R"(<background type="video" value="sea.avi"/>)",
+       "colour -16777216 | picture PictureFile:0=C:" + outside +
+           " ResizeMode:0=zoomfill Copyright:0=1515147852 Progress:<none> | text"},
+      {"then the host's video, missing here", text_type::kUserVideo, "", "colour 0 | text"},
+  };
+  for (const Case& c : cases) {
+    Remake();  // records accumulate: each case starts afresh
+    ASSERT_EQ(text->SetBkColor(255), S_OK);
+    ASSERT_EQ(text->SetImage(CComBSTR(platform::Utf8ToWide("C:" + outside))), S_OK);
+    ASSERT_EQ(text->SetVideo(CComBSTR(u"gone.avi")), S_OK);
+    WriteTitle(c.file);
+    ASSERT_EQ(text->SetParamType(kTitle | c.bits), S_OK);
+    ASSERT_EQ(Render(), S_OK) << c.what;
+    EXPECT_EQ(Layers(), c.want) << c.what;
+  }
+}
+
+// The animation sets the length; the video its own, which the clip spans.
+TEST_F(TextTest, MediaInTheFileSetTheLength) {
+  testing_support::moo::Write(StylePath("sky.moo"), testing_support::moo::Minimal(1, 6));
+  WriteTitle(R"(<background type="moo" value="sky.moo"/>)");
+  ASSERT_EQ(text->SetParamType(kTitle), S_OK);
+  ASSERT_EQ(Render(), S_OK);
+  EXPECT_EQ(TextEffect().stop, 50'000'000);
+  testing_support::WriteRawAvi(StylePath("sea.avi"), {.framesPerSecond = 25, .frames = 75});
+  WriteTitle(R"(<background type="video" value="sea.avi"/>)");
+  ASSERT_EQ(Render(), S_OK);
+  EXPECT_EQ(Background().stop, 30'000'000);
+  EXPECT_EQ(Background().mediaStop, 30'000'000);
+}
+
+// Not in preview and at 24 to 26 frames a second, a background video named
+// with "_30" is replaced by its "_25" twin when that exists.
+TEST_F(TextTest, TwentyFiveFrameVideosReplaceThirtyFrameOnes) {
+  testing_support::WriteRawAvi(StylePath("sea_30_30.avi"), {});
+  testing_support::WriteRawAvi(StylePath("sea_25_25.avi"), {});
+  testing_support::WriteRawAvi(StylePath("sky_30.avi"), {});
+  struct Case {
+    float frameRate;
+    LONG preview;
+    const char* video;
+    const char* want;
+  };
+  const Case cases[] = {
+      {25, 0, "sea_30_30.avi", "sea_25_25.avi"}, {24, 0, "sea_30_30.avi", "sea_25_25.avi"},
+      {26, 0, "sea_30_30.avi", "sea_25_25.avi"}, {30, 0, "sea_30_30.avi", "sea_30_30.avi"},
+      {23.9f, 0, "sea_30_30.avi", "sea_30_30.avi"}, {25, 1, "sea_30_30.avi", "sea_30_30.avi"},
+      {25, 0, "sky_30.avi", "sky_30.avi"},
+  };
+  ASSERT_EQ(text->SetParamType(kTitle | text_type::kUserVideo), S_OK);
+  for (const Case& c : cases) {
+    text->SetTimelineFormat(VideoFormat(c.frameRate), kAudioFormat);
+    ASSERT_EQ(text->SetVideo(CComBSTR(platform::Utf8ToWide(c.video))), S_OK);
+    ASSERT_EQ(Render(c.preview), S_OK);
+    EXPECT_EQ(Narrow(Background().mediaName), Folder() + c.want) << c.frameRate << " fps, preview " << c.preview;
+  }
+}
+
+TEST_F(TextTest, TheSoundUnlessSoundEffectsAreSwitchedOff) {
+  testing_support::WriteWav(StylePath("hum.wav"), {});
+  WriteCredits(R"(<durations total="5"/><audioclip value="hum.wav" gaindb="-10" fadein="0.5" fadeout="1"/>)");
+  ASSERT_EQ(text->SetParamType(kCredits), S_OK);
+  ASSERT_EQ(Render(), S_OK);
+  const std::string audio = xtl.substr(xtl.find("<group type=\"audio\""));
+  // The clip's envelope: up to the gain (-10 dB) over the fade-in, down from
+  // T less the fade-out.
+  EXPECT_EQ(audio, R"(<group type="audio" samplingrate="44100" framerate="25" previewmode="0" buffering="30">
+    <composite>
+      <track>
+        <effect start="0" stop="5" clsid="{036A9790-C153-11D2-9EF7-006008039E37}">
+          <param name="Vol" value="0">
+            <linear time="0.5" value="0.10000000149011612"/>
+            <at time="4" value="0.10000000149011612"/>
+            <linear time="5" value="0"/>
+            <at time="6" value="0"/>
+          </param>
+        </effect>
+        <clip start="0" stop="5" src=")" + Folder() + R"(hum.wav" mstart="0" mstop="5"/>
+      </track>
+    </composite>
+  </group>
+</timeline>
+)");
+
+  // The switch is read at every render.
+  platform::registry::ScopedKey key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\zoral Technologies\\030625\\STY040419", 0, nullptr, 0,
+                            KEY_WRITE, nullptr, key.out(), nullptr),
+            ERROR_SUCCESS);
+  const DWORD one = 1;
+  ASSERT_EQ(RegSetValueExA(key, "SoundEffectsDisable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+            ERROR_SUCCESS);
+  ASSERT_EQ(Render(), S_OK);
+  EXPECT_EQ(xtl.find("<group type=\"audio\""), std::string::npos) << xtl;
+
+  const DWORD zero = 0;
+  ASSERT_EQ(RegSetValueExA(key, "SoundEffectsDisable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero), 4),
+            ERROR_SUCCESS);
+  std::filesystem::remove(StylePath("hum.wav"));
+  ASSERT_EQ(Render(), S_OK);
+  EXPECT_EQ(xtl.find("<group type=\"audio\""), std::string::npos) << "a missing sound is skipped";
+}
+
+TEST_F(TextTest, AutoResizeOnlyWhenTheTextTransformOffersIt) {
+  ASSERT_EQ(text->SetParamType(kTitle), S_OK);
+  ASSERT_EQ(Render(), S_OK);
+  EXPECT_EQ(Values(TextEffect(), u"AutoResize"), "<none>") << "no text transform registered";
+  {
+    platform::com::testing::FakeDispatchClass transform(destl::outside::TextRenderer::kClsid, {u"AutoResize"});
+    ASSERT_EQ(Render(), S_OK);
+    EXPECT_EQ(Values(TextEffect(), u"AutoResize"), "0=0");
+    EXPECT_EQ(transform.Alive(), 0);
+  }
+  platform::com::testing::FakeDispatchClass older(destl::outside::TextRenderer::kClsid, {u"TextString"});
+  ASSERT_EQ(Render(), S_OK);
+  EXPECT_EQ(Values(TextEffect(), u"AutoResize"), "<none>");
+}
+
+TEST_F(TextTest, ResultsOfRenderText) {
+  testing_support::WriteRawAvi(StylePath("sea.avi"), {});
+  struct Case {
+    const char* what;
+    DWORD bits;
+    const char* file;  // the title's body
+    bool timelinePointer;
+    HRESULT want;
+  };
+  const Case cases[] = {
+      {"an empty text", text_type::kUserText, "", true, S_FALSE},
+      {"an empty text before an unknown length", text_type::kUserText, R"(<durations total="-1"/>)", false, S_FALSE},
+      {"a video without a length", 0, R"(<background type="video" value="gone.avi"/>)", true, E_FAIL},
+      {"an animation without a length", 0, R"(<foreground type="moo" value="gone.moo"/>)", true, E_FAIL},
+      {"a total of 0", 0, R"(<durations total="0"/>)", true, E_FAIL},
+      {"a total below 0", 0, R"(<durations total="-3"/>)", true, E_FAIL},
+      {"a total beyond the float range", 0, R"(<durations total="1e999"/>)", true, E_FAIL},
+      {"a total that is no number", 0, R"(<durations total="nan"/>)", true, E_FAIL},
+      {"an unknown length before a missing pointer", 0, R"(<durations total="0"/>)", false, E_FAIL},
+      {"a missing pointer", 0, "", false, E_POINTER},
+      {"a good title", 0, "", true, S_OK},
+  };
+  for (const Case& c : cases) {
+    WriteTitle(c.file);
+    ASSERT_EQ(text->SetParamType(kTitle | c.bits), S_OK);
+    IAMTimeline* timeline = nullptr;
+    EXPECT_EQ(text->RenderText(c.timelinePointer ? &timeline : nullptr, 0), c.want) << c.what;
+    EXPECT_EQ(timeline != nullptr, c.want == S_OK) << c.what;
+    if (timeline) timeline->Release();
+    const destl::TimeLine* model = object->Timeline();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->VideoCompositions().size(), c.want == S_OK || c.want == E_POINTER ? 1u : 0u)
+        << c.what << ": the in-memory timeline";
+  }
+
+  // No editing timeline could be created.
+  WriteTitle("");
+  platform::fault::FailNext("CoCreateInstance", E_OUTOFMEMORY, "{78530B75-61F9-11D2-8CAD-00A024580902}");
+  IAMTimeline* timeline = nullptr;
+  EXPECT_EQ(text->RenderText(&timeline, 0), E_FAIL);
+  EXPECT_EQ(timeline, nullptr);
+  EXPECT_EQ(text->ConstructText(), S_OK);
+}
+
+TEST_F(TextTest, APlainAndAScrambledFileGiveTheSameTitle) {
+  const std::string style = TextStyle(R"(<durations total="3"/><background type="color" red="0" green="64"/>
+      <text><font value="-20,0,0,0,400,0,0,0,0,3,2,1,34,Serif"/><anim type="fadein"/></text>)");
+  ASSERT_EQ(text->SetParamType(kTitle), S_OK);
+  WriteStyleFile(std::string(kBase) + "_Title.xml", style);
+  ASSERT_EQ(Render(), S_OK);
+  const std::string plain = xtl;
+  EXPECT_NE(plain.find(R"(stop="3")"), std::string::npos) << plain;
+  WriteStyleFile(std::string(kBase) + "_Title.xml", xml_testing::Scrambled(style));
+  Remake();
+  ASSERT_EQ(text->SetParamType(kTitle), S_OK);
+  ASSERT_EQ(Render(), S_OK);
+  EXPECT_EQ(xtl, plain);
+}
+
+// Every build reads the file again into the record, which keeps what a later
+// file does not mention; effect elements serve the next render only.
+TEST_F(TextTest, RecordsAccumulateAndKeptElementsServeOneRender) {
+  ASSERT_EQ(text->SetParamType(kTitle), S_OK);
+  WriteTitle(R"(<background type="fx"><Gray/></background><foreground type="fx"><Zoom/></foreground>
+      <text><color red="0"/><param name="Outline" value="2"/><param name="Shade" type="float" value="0.5"/></text>)");
+  ASSERT_EQ(Render(), S_OK);
+  EXPECT_EQ(Layers(), "colour -16777216 | image EffectType:0=3 | text | image EffectType:0=6");
+  EXPECT_EQ(Values(TextEffect(), u"Outline"), "0=2");
+  EXPECT_EQ(Values(TextEffect(), u"Shade"), "0=0.5");
+  ASSERT_EQ(Render(), S_OK);
+  EXPECT_EQ(Layers(), "colour -16777216 | image EffectType:0=3 | text | image EffectType:0=6") << "read again";
+
+  WriteTitle(R"(<durations total="3"/>)");
+  ASSERT_EQ(Render(), S_OK);
+  EXPECT_EQ(Layers(), "colour -16777216 | text") << "still an effect background, with nothing kept";
+  EXPECT_EQ(Values(TextEffect(), u"TextColor"), "0=65535") << "the earlier file's colour";
+  EXPECT_EQ(Values(TextEffect(), u"Outline"), "<none>");
+  EXPECT_EQ(TextEffect().stop, 30'000'000);
+
+  // A build for GetFont keeps the elements, and the render after it uses them once.
+  WriteTitle(R"(<foreground type="fx"><Flash/></foreground>)");
+  CComBSTR font;
+  ASSERT_EQ(text->GetFont(&font), S_OK);
+  WriteTitle("");
+  ASSERT_EQ(Render(), S_OK);
+  EXPECT_EQ(Layers(), "colour -16777216 | text | image EffectType:0=0");
+  ASSERT_EQ(Render(), S_OK);
+  EXPECT_EQ(Layers(), "colour -16777216 | text");
+}
+
+// A text-style file that cannot be read makes the title without it.
+TEST_F(TextTest, AFailingCallWhileReadingTheFileLeavesTheDefaults) {
+  WriteStyleFile(std::string(kBase) + "_Title.xml", xml_testing::Scrambled(TextStyle(R"(<durations total="3"/>)")));
+  struct Case {
+    const char* call;
+    std::int32_t code;
+    const char* subject;
+  };
+  const Case cases[] = {
+      {"CoCreateInstance", E_OUTOFMEMORY, "{2933BF90-7B36-11D2-B20E-00C04F983E60}"},
+      {"IXMLDOMDocument::put_async", E_FAIL, ""},
+      {"IXMLDOMDocument::put_validateOnParse", E_FAIL, ""},
+      {"IXMLDOMDocument::put_resolveExternals", E_FAIL, ""},
+      {"IXMLDOMDocument::load", E_ACCESSDENIED, ""},
+      {"GetTempPathA", ERROR_PATH_NOT_FOUND, ""},
+      {"GetTempFileNameA", ERROR_DISK_FULL, ""},
+      {"CreateFileA", ERROR_ACCESS_DENIED, ""},
+      {"WriteFile", ERROR_DISK_FULL, ""},
+  };
+  ASSERT_EQ(text->SetParamType(kTitle), S_OK);
+  for (const Case& c : cases) {
+    Remake();
+    ASSERT_EQ(text->SetParamType(kTitle), S_OK);
+    platform::fault::Inject({.call = c.call, .code = c.code, .count = -1, .subject = c.subject});
+    EXPECT_EQ(Render(), S_OK) << c.call;
+    EXPECT_EQ(TextEffect().stop, 45'000'000) << c.call;
+    EXPECT_EQ(temp.Names(), std::vector<std::string>{}) << c.call;
+    platform::fault::Reset();
+    ASSERT_EQ(Render(), S_OK) << c.call;
+    EXPECT_EQ(TextEffect().stop, 30'000'000) << c.call << " no longer fails";
+  }
 }
 
 }  // namespace
