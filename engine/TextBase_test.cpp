@@ -23,6 +23,7 @@
 #include "tests/fixtures/MooFiles.h"
 #include "tests/support/ScopedCodePages.h"
 #include "tests/support/TempDir.h"
+#include "timeline/EffectClsids.h"
 #include "timeline/OutsideTransforms.h"
 #include "timeline/testing/XmlFixture.h"
 
@@ -465,9 +466,27 @@ TEST_F(TextTest, TheHostsSettingsCountWithTheirBits) {
   for (HRESULT hr : {text->GetString(nullptr), text->GetFont(nullptr), text->GetColor(nullptr),
                      text->GetBkColor(nullptr)})
     EXPECT_EQ(hr, E_POINTER);
+  BSTR copy = reinterpret_cast<BSTR>(0x10);
+  platform::fault::FailNext("SysAllocString", E_OUTOFMEMORY);
+  EXPECT_EQ(text->GetString(&copy), E_OUTOFMEMORY);
+  EXPECT_EQ(copy, nullptr);
   // A NULL string from the host is the empty text.
   ASSERT_EQ(text->SetString(nullptr), S_OK);
   EXPECT_EQ(Render(), S_FALSE);
+}
+
+// Every text object finds out whether the GPU effects can be made, by making
+// one and letting it go.
+TEST_F(TextTest, ConstructionProbesTheGpuEffects) {
+  platform::com::testing::FakeDispatchClass gpu(destl::clsids::kGPUDrivenEffects);
+  Remake();
+  EXPECT_EQ(gpu.Creations(), 1);
+  EXPECT_EQ(gpu.Alive(), 0);
+  WriteTitle(R"(<background type="fx"><Charcoal/></background>)");
+  ASSERT_EQ(text->SetParamType(kTitle), S_OK);
+  ASSERT_EQ(Render(), S_OK);
+  ASSERT_EQ(Effects().size(), 2u);
+  EXPECT_EQ(Effects()[0]->subObject, destl::clsids::kGPUDrivenEffects);
 }
 
 TEST_F(TextTest, InfoNamesTheObjectAfterItsModule) {
