@@ -48,6 +48,26 @@ function(zoral_add_fuzzer name)
   set_property(GLOBAL APPEND PROPERTY ZORAL_FUZZERS "${name} $<TARGET_FILE:${name}_seeds> ${seeds}")
 endfunction()
 
+# zoral_scrambled_seeds(<target> <plain folder> <output folder>)
+#
+# The scrambled form of every .xml seed of the plain folder, made with
+# scramble_xml as the style folders keep their text styles, in the output
+# folder; the target <target> makes them.
+function(zoral_scrambled_seeds target plain output)
+  file(GLOB seeds CONFIGURE_DEPENDS ${plain}/*.xml)
+  set(scrambled)
+  foreach(seed ${seeds})
+    get_filename_component(name ${seed} NAME)
+    add_custom_command(OUTPUT ${output}/${name}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${output}
+      COMMAND scramble_xml ${seed} ${output}/${name}
+      DEPENDS scramble_xml ${seed}
+      VERBATIM)
+    list(APPEND scrambled ${output}/${name})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${scrambled})
+endfunction()
+
 # Writes the list of harnesses for scripts/fuzz; called once at the end of the
 # top-level CMakeLists.txt.
 function(zoral_write_fuzzer_list)

@@ -1,20 +1,17 @@
 #include "engine/StyleBase.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
 #include <utility>
-#include <vector>
 
 #include "engine/ComBoundary.h"
+#include "engine/ModuleFile.h"
 #include "engine/ProgressScope.h"
 #include "engine/ProgressState.h"
 #include "engine/StringHandOut.h"
 #include "engine/ThisModule.h"
 #include "platform/crt/crt.h"
-#include "platform/win32/module.h"
-#include "platform/win32/paths.h"
 #include "timeline/StringUtil.h"
 
 namespace {
@@ -36,22 +33,6 @@ constexpr double kShuffleNoWish = -1.0;
 // Cookie of the one sink a style keeps.
 constexpr DWORD kSinkCookie = 1;
 
-// The full path of a module's file, in its long form where there is one.
-std::string ModuleFilePath(HMODULE module) {
-  std::vector<char> buffer(MAX_PATH);
-  for (;;) {
-    DWORD length = GetModuleFileNameA(module, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return {};
-    if (length < buffer.size()) break;
-    buffer.resize(buffer.size() * 2);
-  }
-  std::string path = buffer.data();
-  std::vector<char> longPath(path.size() + MAX_PATH);
-  DWORD length = GetLongPathNameA(path.c_str(), longPath.data(), static_cast<DWORD>(longPath.size()));
-  if (length > 0 && length < longPath.size()) path = longPath.data();
-  return path;
-}
-
 // A data processor handed out by the host, owned until a holder adopts it.
 using OwnedProcessor = std::unique_ptr<IZRDataProcessor, ReleaseHostObject>;
 
@@ -69,28 +50,12 @@ BSTR AllocBstr(const std::u16string& text) {
 
 }  // namespace
 
-StyleBase::StyleBase() : capabilities_(kAllCapabilities) {
-  const std::string path = ModuleFilePath(ThisModule());
-  char drive[_MAX_DRIVE] = {};
-  char directory[_MAX_DIR] = {};
-  char base[_MAX_FNAME] = {};
-  _splitpath(path.c_str(), drive, directory, base, nullptr);
-  moduleDrive_ = drive;
-  moduleDirectory_ = directory;
-  moduleBase_ = base;
-
-  const StringUtil text;
-  styleFolder_ = text.ToWide(moduleDrive_ + moduleDirectory_ + moduleBase_ + "\\");
-  const std::u16string wideBase = text.ToWide(moduleBase_);
-  moduleBaseName_ = ATL::CComBSTR(wideBase);
-
-  // The text objects' internal name: the base name with a 'T' for its first
-  // character, and "Text".
-  std::u16string textName = wideBase;
-  if (!textName.empty()) textName[0] = u'T';
-  textName += u"Text";
-  defaultTitleName_ = ATL::CComBSTR(textName);
-  defaultCreditsName_ = ATL::CComBSTR(textName);
+StyleBase::StyleBase() : capabilities_(kAllCapabilities), moduleFile_(ModuleFile::Of(ThisModule())) {
+  styleFolder_ = moduleFile_.StyleFolder();
+  moduleBaseName_ = ATL::CComBSTR(moduleFile_.BaseName());
+  // The text objects' internal name, for both the title and the credits.
+  defaultTitleName_ = ATL::CComBSTR(moduleFile_.TextName());
+  defaultCreditsName_ = ATL::CComBSTR(moduleFile_.TextName());
 }
 
 StyleBase::~StyleBase() = default;
@@ -278,7 +243,8 @@ STDMETHODIMP StyleBase::GetStyleDetails(DWORD* pStyleID, BSTR* pInternalName, BS
   return ComBoundary([&] {
     const DWORD id = StyleId();
     // The folder's icon and sample movie are named like the folder.
-    const std::string folder = moduleDrive_ + moduleDirectory_ + moduleBase_ + "\\" + moduleBase_;
+    const std::string folder =
+        moduleFile_.drive + moduleFile_.directory + moduleFile_.base + "\\" + moduleFile_.base;
     const StringUtil text;
     StringHandOut strings;
     strings.Add(pInternalName, [&] { return moduleBaseName_.Copy(); });

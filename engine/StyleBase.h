@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/HostDataRef.h"
+#include "engine/ModuleFile.h"
 #include "platform/atl/CComBSTR.h"
 #include "platform/atl/CComPtr.h"
 #include "platform/host/style.h"
@@ -116,8 +117,6 @@ class StyleBase : public IZRStyle, public IZRMakeStat {
   DWORD makeStatus_ = 0;
   std::u16string styleFolder_;
   // The module file's parts, for the icon and sample movie paths.
-  std::string moduleDrive_;
-  std::string moduleDirectory_;
-  std::string moduleBase_;
+  ModuleFile moduleFile_;
   bool initialized_ = false;
 };

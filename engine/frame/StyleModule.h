@@ -8,6 +8,8 @@
 //   #include "StyleModuleIds.h"
 //   #include "engine/frame/StyleModule.h"
 //
+//   using Kids2Text = style::frame::TextClass<&CLSID_Kids2Text>;
+//
 //   CComModule _Module;
 //   BEGIN_OBJECT_MAP(ObjectMap)
 //     OBJECT_ENTRY(CLSID_Kids2, Kids2)          // the style class first
@@ -15,9 +17,10 @@
 //   END_OBJECT_MAP()
 //   ZORAL_STYLE_MODULE_EXPORTS(_Module, ObjectMap, LIBID_PLAYSET2Lib)
 //
-// Each class says which script registers it with ZORAL_STYLE_CLASS_SCRIPT or
-// ZORAL_TEXT_CLASS_SCRIPT; a style class answers IZRStyle and IZRMakeStat
-// through ZORAL_STYLE_COM_MAP.
+// A style class says which script registers it with ZORAL_STYLE_CLASS_SCRIPT
+// and answers IZRStyle and IZRMakeStat through ZORAL_STYLE_COM_MAP. The text
+// class is TextBase unchanged, as TextClass makes it.
+#include "engine/TextBase.h"
 #include "platform/atl/atl.h"
 
 namespace style::frame {
@@ -48,6 +51,24 @@ HRESULT RegisterServer(CComModule& module, const _ATL_OBJMAP_ENTRY* objectMap);
     COM_INTERFACE_ENTRY(IZRStyle)  \
     COM_INTERFACE_ENTRY(IZRMakeStat) \
   END_COM_MAP()
+
+namespace style::frame {
+
+// A module's text class: TextBase, registered by script 102, answering IZRText
+// and IZRText2 on one table.
+template <const CLSID* clsid>
+class TextClass : public CComObjectRootEx<CComSingleThreadModel>,
+                  public CComCoClass<TextClass<clsid>, clsid>,
+                  public TextBase {
+ public:
+  ZORAL_TEXT_CLASS_SCRIPT()
+  BEGIN_COM_MAP(TextClass)
+    COM_INTERFACE_ENTRY(IZRText)
+    COM_INTERFACE_ENTRY(IZRText2)
+  END_COM_MAP()
+};
+
+}  // namespace style::frame
 
 // Unregistration runs the scripts in unregister mode and unregisters the type
 // library; the styles' category stays registered.

@@ -15,10 +15,11 @@
 #include "platform/com/TypeLibText.h"
 #include "platform/des/Xtl.h"
 #include "platform/host/style.h"
+#include "platform/host/text.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/module.h"
-#include "tests/stylemodule/TestsetInterfaces.h"
 #include "tests/support/ServerModuleTest.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -336,11 +337,11 @@ TEST_F(RegisteredStyleModule, TheHostsWholeRoad) {
     EXPECT_EQ(transitions, 10.0) << "eleven cuts of 2 s";
 
     // The text class lives in the same module, which knows its own file.
-    CComPtr<ITestsetText> text;
+    CComPtr<IZRText> text;
     ASSERT_EQ(text.CoCreateInstance(CLSID_KidsTestText, nullptr, CLSCTX_INPROC_SERVER), S_OK);
-    CComBSTR path;
-    ASSERT_EQ(text->GetModulePath(&path), S_OK);
-    EXPECT_EQ(Narrow(path), kModulePath);
+    CComBSTR textName;
+    ASSERT_EQ(text->GetInfo(&textName, nullptr, nullptr), S_OK);
+    EXPECT_EQ(Narrow(textName), "T00099_TestsetText");
   }
   CoFreeUnusedLibraries();
   EXPECT_FALSE(module_.IsLoaded()) << "no object left";
@@ -430,6 +431,70 @@ TEST_F(RegisteredStyleModule, TheMovieReadsBackAsTheTimelineItWasAssembledInto) 
   }
   CoFreeUnusedLibraries();
   EXPECT_EQ(host.Monitor().Problems(), std::vector<std::string>{});
+}
+
+// A private copy of the module, with a style folder of its own beside it: the
+// build tree's module and folder are shared by tests running in parallel.
+class ModuleCopy {
+ protected:
+  ModuleCopy() {
+    std::filesystem::copy_file(kModulePath, Path());
+    std::filesystem::create_directory(Folder());
+  }
+  std::string Path() const { return (dir_.path() / std::filesystem::path(kModulePath).filename()).string(); }
+  std::filesystem::path Folder() const { return dir_.path() / "S00099_Testset"; }
+
+  testing_support::TempDir dir_;
+};
+
+class CopiedStyleModule : protected ModuleCopy, public testing_support::ServerModuleTest {
+ protected:
+  CopiedStyleModule() : ServerModuleTest(Path()) {}
+};
+
+// The text class renders a title from the text-style file of its style folder.
+TEST_F(CopiedStyleModule, TheTextClassRendersATitleFromItsStyleFolder) {
+  ASSERT_EQ(module_.CallExport("DllRegisterServer"), S_OK);
+  dir_.Write("S00099_Testset/S00099_Testset_Title.xml", R"(<?xml version="1.0"?>
+<textstyle>
+  <durations total="3"/>
+  <background type="color" red="0" green="0" blue="128"/>
+  <text>
+    <color red="255" green="255" blue="0"/>
+    <anim type="fadein" duration="0.5"/>
+    <alignment vertical="bottom"/>
+    <param name="Outline" value="2"/>
+  </text>
+</textstyle>
+)");
+  {
+    CComPtr<IZRText2> text;
+    ASSERT_EQ(text.CoCreateInstance(CLSID_KidsTestText, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    CComQIPtr<IZRText> first(text);
+    EXPECT_EQ(static_cast<IUnknown*>(first.p), static_cast<IUnknown*>(text.p)) << "one table for both";
+    ASSERT_EQ(text->SetParamType(0x10001), S_OK);
+    ASSERT_EQ(text->SetString(CComBSTR(u"Summer")), S_OK);
+    ASSERT_EQ(text->SetTimelineFormat(ZR_VIDEO_FORMAT{0, 25, 24, 320, 240, 0, 1, 0, 0}, ZR_AUDIO_FORMAT{44100, 2, 16}),
+              E_POINTER);
+    CComPtr<IAMTimeline> timeline;
+    ASSERT_EQ(text->RenderText(&timeline, 0), S_OK);
+    // What the file says, and the host's text.
+    const std::string xtl = platform::des::WriteXtl(timeline);
+    for (const char* part : {R"(<effect start="0" stop="3" clsid="{AA478771-468A-41AB-9D97-263B6580FE8C}">)",
+                             R"(<param name="Outline" value="2"/>)", R"(<param name="TextColor" value="16776960"/>)",
+                             R"(<param name="VertAlign" value="2"/>)", R"(<param name="TextString" value="{Summer}"/>)",
+                             R"(<param name="TextFade" value="0">
+            <linear time="0.5" value="1"/>
+            <linear time="1.8" value="1"/>
+            <linear time="3" value="1"/>
+          </param>)",
+                             R"(<clip start="0" stop="3" mstart="0" mstop="0" clsid="{0CFDD070-581A-11D2-9EE6-006008039E37}">
+          <param name="Color" value="-16777088"/>)"})
+      EXPECT_NE(xtl.find(part), std::string::npos) << part << "\nin\n" << xtl;
+  }
+  CoFreeUnusedLibraries();
+  EXPECT_FALSE(module_.IsLoaded()) << "no object left";
+  EXPECT_EQ(module_.CallExport("DllUnregisterServer"), S_OK);
 }
 
 }  // namespace

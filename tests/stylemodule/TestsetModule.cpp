@@ -1,14 +1,12 @@
-// The test module: the scripted test style as its style class, a small text
-// class of its own, on the engine's module frame. Its style lays cuts of 2 s,
+// The test module: the scripted test style as its style class and the engine's
+// text class, on the engine's module frame. Its style lays cuts of 2 s,
 // each running half a second into the next, with a fade at every other
 // boundary, an effect on every other segment and one over the whole movie.
 #include <memory>
 
 #include "StyleModuleIds.h"
-#include "engine/ThisModule.h"
 #include "engine/frame/StyleModule.h"
 #include "engine/testing/ScriptedStyle.h"
-#include "tests/stylemodule/TestsetInterfaces.h"
 #include "timeline/testing/LevelParam.h"
 
 namespace {
@@ -36,22 +34,7 @@ class KidsTest : public CComObjectRootEx<CComSingleThreadModel>,
   }
 };
 
-class KidsTestText : public CComObjectRootEx<CComSingleThreadModel>,
-                     public CComCoClass<KidsTestText, &CLSID_KidsTestText>,
-                     public ITestsetText {
- public:
-  ZORAL_TEXT_CLASS_SCRIPT()
-  BEGIN_COM_MAP(KidsTestText)
-    COM_INTERFACE_ENTRY(ITestsetText)
-  END_COM_MAP()
-
-  STDMETHOD(GetModulePath)(BSTR* path) override {
-    if (!path) return E_POINTER;
-    char file[MAX_PATH] = {};
-    GetModuleFileNameA(ThisModule(), file, MAX_PATH);
-    return (*path = CComBSTR(file).Detach()) ? S_OK : E_OUTOFMEMORY;
-  }
-};
+using KidsTestText = style::frame::TextClass<&CLSID_KidsTestText>;
 
 CComModule _Module;
 

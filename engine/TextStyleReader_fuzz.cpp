@@ -1,0 +1,114 @@
+// The text-style reader over a style folder's file from outside: the bytes
+// become the title and the credits file of a private style folder (which also
+// holds an overlay animation, a video, a picture and a sound the file may
+// name), and a text object makes a full parameter build (GetFont) and renders
+// into the editing-timeline stand-in; the effect dictionary and the document
+// stand-in run below it. Invariants checked:
+// - RenderText gives S_OK with a timeline or E_FAIL without one, never
+//   anything else (the default texts are never empty);
+// - E_FAIL exactly when the in-memory timeline holds no composition;
+// - a written title holds the text effect with the font GetFont reported;
+// - a second object renders the same bytes to the same timeline text;
+// - the temporary folder is empty after every render.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/testing/TextObject.h"
+#include "platform/com/com.h"
+#include "platform/des/TimelineView.h"
+#include "platform/des/Xtl.h"
+#include "platform/registry/registry.h"
+#include "platform/win32/codepage.h"
+#include "tests/fixtures/MediaFiles.h"
+#include "tests/fixtures/MooFiles.h"
+#include "tests/support/TempDir.h"
+#include "timeline/OutsideTransforms.h"
+
+namespace {
+
+constexpr const char* kBase = "S00002_Playset2";
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+testing_support::TempDir& Module() {
+  static testing_support::TempDir dir;
+  return dir;
+}
+testing_support::TempDir& Temp() {
+  static testing_support::TempDir dir;
+  return dir;
+}
+
+std::filesystem::path Folder() { return Module().path() / kBase; }
+
+void WriteBytes(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+// Whether a text effect at or below `node` has the font (the file's own
+// effects may name the text transform too).
+bool HasTextEffectWithFont(const platform::des::NodeView& node, std::u16string_view font) {
+  for (const auto& effect : node.effects) {
+    if (effect.subObject != destl::outside::TextRenderer::kClsid) continue;
+    for (const auto& property : effect.properties)
+      if (property.name == u"FontSetting" && !property.values.empty() && property.values[0].text == font) return true;
+  }
+  for (const auto& layer : node.layers)
+    if (HasTextEffectWithFont(layer, font)) return true;
+  return false;
+}
+
+// What one object makes of the files: the result and the timeline's text.
+struct Rendered {
+  HRESULT result;
+  std::string xtl;
+};
+
+Rendered Render(DWORD bits) {
+  TestTextObject* object = nullptr;
+  CComPtr<IZRText2> text = TestTextObject::Make(Module().str() + "/", kBase, &object);
+  Check(text->SetParamType(bits) == S_OK);
+  CComBSTR font;
+  Check(text->GetFont(&font) == S_OK);
+
+  CComPtr<IAMTimeline> timeline;
+  const HRESULT result = text->RenderText(&timeline, 0);
+  Check(result == S_OK || result == E_FAIL);
+  Check((result == S_OK) == (timeline != nullptr));
+  Check((result == S_OK) == !object->Timeline()->VideoCompositions().empty());
+  Check(std::filesystem::is_empty(Temp().path()));
+  if (!timeline) return {result, {}};
+  Check(HasTextEffectWithFont(platform::des::ReadTimeline(timeline).groups.at(0), font.View()));
+  return {result, platform::des::WriteXtl(timeline)};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Module();  // before the temporary folder moves into Temp()
+  setenv("TMPDIR", Temp().str().c_str(), 1);
+  platform::registry::UseFile((Module().path() / "registry.reg").string());
+  CoInitialize(nullptr);
+  std::filesystem::create_directory(Folder());
+  testing_support::moo::Write(Folder() / "a.moo", testing_support::moo::Minimal(0, 2));
+  testing_support::WriteRawAvi(Folder() / "v.avi", {.frames = 25});
+  testing_support::WriteRawAvi(Folder() / "v_25.avi", {.frames = 20});
+  testing_support::WriteWav(Folder() / "s.wav", {});
+  std::ofstream(Folder() / "p.png") << "named only";
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  for (const char* file : {"_Title.xml", "_Credits.xml"}) WriteBytes(Folder() / (kBase + std::string(file)), data, size);
+  for (DWORD bits : {0x10000u, 0u}) {
+    const Rendered first = Render(bits);
+    const Rendered second = Render(bits);
+    Check(first.result == second.result && first.xtl == second.xtl);
+  }
+  return 0;
+}
