@@ -152,6 +152,8 @@ TEST(MakeMovieTool, RefusesWhatItCannotUseAndWritesNothing) {
   std::ofstream(malformed) << R"({"preferences": {"seed": -5}})";
   const std::string brokenRegistry = (inputs / "broken.reg").string();
   std::ofstream(brokenRegistry) << "this is no registry file\n[\n";
+  // A registry file below a file cannot be written.
+  const std::string unwritableRegistry = (inputs / "malformed.json" / "registry.reg").string();
   const std::string module = kTestModule;
 
   const Case cases[] = {
@@ -168,6 +170,8 @@ TEST(MakeMovieTool, RefusesWhatItCannotUseAndWritesNothing) {
       {"output is a folder", {"--style", module, "--out", "."}, {}, 3, "make_movie: cannot write .: it is a folder"},
       {"unreadable registry", {"--style", module}, {"ZORAL_REGISTRY=" + brokenRegistry}, 2,
        "make_movie: the registry file " + brokenRegistry + " cannot be read"},
+      {"unwritable registry", {"--style", module}, {"ZORAL_REGISTRY=" + unwritableRegistry}, 2,
+       "make_movie: registering " + module + " failed ("},
       {"no title class", {"--style", module, "--titles"}, {}, 2,
        "make_movie: the title of S00099_Testset cannot be made: E_NOINTERFACE"},
       {"bad option", {"--frames", "30"}, {}, 1, "make_movie: unknown option --frames\nusage: make_movie"},
