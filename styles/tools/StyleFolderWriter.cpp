@@ -27,11 +27,15 @@ constexpr int kPlaceholderWidth = 360;
 constexpr int kPlaceholderHeight = 288;
 constexpr int kStickerSize = 160;
 
+void MakeFolder(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) throw std::runtime_error("cannot make the folder " + folder.string() + ": " + error.message());
+}
+
 // `target`, its folder made when missing.
 fs::path Prepared(const fs::path& target) {
-  std::error_code error;
-  fs::create_directories(target.parent_path(), error);
-  if (error) throw std::runtime_error("cannot make the folder " + target.parent_path().string() + ": " + error.message());
+  MakeFolder(target.parent_path());
   return target;
 }
 
@@ -106,6 +110,7 @@ std::uint32_t NameSeed(std::string_view name) {
 }
 
 void WriteStyleFolder(const FolderManifest& manifest, const fs::path& folder) {
+  MakeFolder(folder);
   for (const auto& row : manifest.animations) WriteAnimation(manifest, row, folder);
   for (const auto& row : manifest.sounds) WriteSound(row, folder);
   for (const auto& row : manifest.pictures) WritePicture(row, folder);
