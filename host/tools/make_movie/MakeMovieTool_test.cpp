@@ -1,0 +1,210 @@
+// make_movie run as its own process, as a user runs it: on the example with
+// the test module S00099_Testset (reached by its file or its ProgID), and on
+// the inputs it must refuse, each with its exit status, its message and no
+// output left behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/mediawriters/testing/Files.h"
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::media::testing::ReadFile;
+
+const std::string kTool = ZORAL_MAKE_MOVIE;
+const std::string kTestModule = ZORAL_TEST_STYLE_MODULE;
+
+struct Ran {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// A run of the tool in a folder of its own, with its own temporary folder and
+// the test's environment less ZORAL_REGISTRY, plus `env`.
+class MakeMovieRun {
+ public:
+  MakeMovieRun() { fs::create_directories(temp()); }
+
+  const fs::path& folder() const { return dir_.path(); }
+  fs::path temp() const { return dir_.path() / ".tmp"; }
+  // What the run left in its folder, besides the temporary folder.
+  std::vector<std::string> Left() const {
+    std::vector<std::string> names = dir_.Names();
+    std::erase(names, ".tmp");
+    return names;
+  }
+
+  // Runs the tool; standard error goes to `errFd` when it is given.
+  Ran Run(const std::vector<std::string>& arguments, const std::vector<std::string>& env = {}, int errFd = -1) const {
+    std::vector<std::string> texts{kTool};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment{"TMPDIR=" + temp().string()};
+    for (char** e = environ; *e; ++e) {
+      const std::string_view entry(*e);
+      if (!entry.starts_with("ZORAL_REGISTRY=") && !entry.starts_with("TMPDIR=")) environment.emplace_back(entry);
+    }
+    environment.insert(environment.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    const std::string outFile = (dir_.path() / ".tmp" / "stdout").string();
+    const std::string errFile = (dir_.path() / ".tmp" / "stderr").string();
+    const std::string where = dir_.path().string();
+    const pid_t child = fork();
+    if (child == 0) {
+      const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = errFd >= 0 ? errFd : ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (out < 0 || err < 0 || ::chdir(where.c_str()) != 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) _exit(127);
+      ::execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    Ran ran;
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) ran.status = WEXITSTATUS(status);
+    ran.out = ReadFile(outFile);
+    ran.err = errFd >= 0 ? "" : ReadFile(errFile);
+    fs::remove(outFile);
+    fs::remove(errFile);
+    return ran;
+  }
+
+ private:
+  testing_support::TempDir dir_;
+};
+
+TEST(MakeMovieTool, MakesTheExampleWithAStyleModuleAndSaysWhatItMade) {
+  MakeMovieRun run;
+  const Ran ran = run.Run({"--style", kTestModule, "--out", "film.xtl"});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.err, "") << "no progress bar when standard error is not a terminal";
+  for (const char* line : {"style:              S00099_Testset \"Test set\" (Testset.KidsTest)\n",
+                           "seed:               1234\n", "length:             ", "segments:           ",
+                           "pictures:           ", "transitions:        ", "effects:            ",
+                           "overlay animations: ", "sound clips:        ", "music sections:     ",
+                           "make stat:          ", "make status:        ", "written:            film.xtl\n"})
+    EXPECT_NE(ran.out.find(line), std::string::npos) << line << " in\n" << ran.out;
+  EXPECT_NE(ran.out.find("module:             " + kTestModule + "\n"), std::string::npos) << ran.out;
+  EXPECT_EQ(run.Left(), std::vector<std::string>{"film.xtl"});
+  const std::string movie = ReadFile(run.folder() / "film.xtl");
+  EXPECT_TRUE(movie.starts_with("<timeline")) << movie.substr(0, 80);
+  EXPECT_NE(movie.find("width=\"720\" height=\"576\""), std::string::npos) << "the default format";
+  EXPECT_TRUE(fs::is_empty(run.temp())) << "the private registry went with the run";
+}
+
+TEST(MakeMovieTool, TheSameSeedGivesTheSameFileAndTheSeedAndFormatAreTheUsers) {
+  MakeMovieRun run;
+  const std::vector<std::string> arguments{"--style", kTestModule, "--seed", "77", "--format", "320x240@30"};
+  const Ran first = run.Run(arguments);
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("seed:               77\n"), std::string::npos) << first.out;
+  const std::string movie = ReadFile(run.folder() / "movie.xtl");
+  EXPECT_NE(movie.find("width=\"320\" height=\"240\""), std::string::npos);
+  EXPECT_NE(movie.find("framerate=\"30\""), std::string::npos);
+  ASSERT_EQ(run.Run(arguments).status, 0);
+  EXPECT_EQ(ReadFile(run.folder() / "movie.xtl"), movie);
+}
+
+TEST(MakeMovieTool, ReachesAStyleByItsProgIdInTheRegistryItIsPointedAt) {
+  MakeMovieRun run;
+  const std::string registry = "ZORAL_REGISTRY=" + (run.temp() / "shared.reg").string();
+  ASSERT_EQ(run.Run({"--style", kTestModule}, {registry}).status, 0) << "registers the module there";
+  const Ran byProgId = run.Run({"--style", "Testset.KidsTest"}, {registry});
+  EXPECT_EQ(byProgId.status, 0) << byProgId.err;
+  EXPECT_NE(byProgId.out.find("style:              Testset.KidsTest \"Test set\" (Testset.KidsTest)\n"),
+            std::string::npos)
+      << byProgId.out;
+
+  const Ran unregistered = run.Run({"--style", "Testset.KidsTest"});
+  EXPECT_EQ(unregistered.status, 1) << "a private registry holds no such class";
+  EXPECT_NE(unregistered.err.find("make_movie: unknown style \"Testset.KidsTest\""), std::string::npos)
+      << unregistered.err;
+}
+
+TEST(MakeMovieTool, RefusesWhatItCannotUseAndWritesNothing) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::vector<std::string> env;
+    int status;
+    std::string message;
+  };
+  MakeMovieRun run;
+  const fs::path inputs = run.temp() / "inputs";
+  fs::create_directories(inputs);
+  const std::string malformed = (inputs / "malformed.json").string();
+  std::ofstream(malformed) << R"({"preferences": {"seed": -5}})";
+  const std::string brokenRegistry = (inputs / "broken.reg").string();
+  std::ofstream(brokenRegistry) << "this is no registry file\n[\n";
+  // A registry file below a file cannot be written.
+  const std::string unwritableRegistry = (inputs / "malformed.json" / "registry.reg").string();
+  const std::string module = kTestModule;
+
+  const Case cases[] = {
+      {"missing description", {"--style", module, "nowhere.json"}, {}, 1,
+       "make_movie: the media description nowhere.json does not exist\n"},
+      {"malformed description", {"--style", module, malformed}, {}, 1,
+       "make_movie: " + malformed + ": /preferences/seed: "},
+      {"unknown style", {"--style", "Kids9"}, {}, 1,
+       "make_movie: unknown style \"Kids9\"; the styles are Kids1, Kids2, Kids3, Kids4, Kids5 and Kids6"},
+      {"style not built", {"--style", "Kids3"}, {}, 2, "make_movie: the style Kids3 is not built"},
+      {"missing module", {"--style", "./S00042_Nothing.so"}, {}, 2, "make_movie: there is no style module "},
+      {"unwritable output", {"--style", module, "--out", "no-such-folder/movie.xtl"}, {}, 3,
+       "make_movie: cannot write no-such-folder/movie.xtl"},
+      {"output is a folder", {"--style", module, "--out", "."}, {}, 3, "make_movie: cannot write .: it is a folder"},
+      {"unreadable registry", {"--style", module}, {"ZORAL_REGISTRY=" + brokenRegistry}, 2,
+       "make_movie: the registry file " + brokenRegistry + " cannot be read"},
+      {"unwritable registry", {"--style", module}, {"ZORAL_REGISTRY=" + unwritableRegistry}, 2,
+       "make_movie: registering " + module + " failed ("},
+      {"no title class", {"--style", module, "--titles"}, {}, 2,
+       "make_movie: the title of S00099_Testset cannot be made: E_NOINTERFACE"},
+      {"bad option", {"--frames", "30"}, {}, 1, "make_movie: unknown option --frames\nusage: make_movie"},
+  };
+  for (const Case& c : cases) {
+    const Ran ran = run.Run(c.arguments, c.env);
+    EXPECT_EQ(ran.status, c.status) << c.what << ": " << ran.err;
+    EXPECT_TRUE(ran.err.starts_with(c.message)) << c.what << ": " << ran.err;
+    EXPECT_EQ(ran.out, "") << c.what;
+    EXPECT_EQ(run.Left(), std::vector<std::string>{}) << c.what << ": nothing written, nothing half-written";
+  }
+}
+
+TEST(MakeMovieTool, DrawsTheProgressBarOnATerminal) {
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  const int screen = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY);
+  ASSERT_GE(screen, 0);
+  MakeMovieRun run;
+  const Ran ran = run.Run({"--style", kTestModule}, {}, screen);
+  ::close(screen);
+  EXPECT_EQ(ran.status, 0);
+  std::string drawn;
+  ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;) drawn.append(buffer, static_cast<std::size_t>(n));
+  ::close(terminal);
+  for (const char* bar : {"\rMaking the movie [##############################] 100%",
+                          "\rWriting the preview [##############################] 100%",
+                          "\rWriting the timeline [##############################] 100%"})
+    EXPECT_NE(drawn.find(bar), std::string::npos) << bar << " in " << drawn;
+}
+
+}  // namespace

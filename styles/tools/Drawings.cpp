@@ -1,0 +1,144 @@
+#include "styles/tools/Drawings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace style_folder {
+namespace {
+
+using testing_support::Picture;
+using testing_support::Rgba;
+
+std::uint8_t MixByte(std::uint8_t a, std::uint8_t b, double t) {
+  return static_cast<std::uint8_t>(std::lround(a + (b - a) * t));
+}
+
+Rgba Mix(Rgba a, Rgba b, double t) {
+  return {MixByte(a.r, b.r, t), MixByte(a.g, b.g, t), MixByte(a.b, b.b, t), 255};
+}
+
+Rgba Grey(double level) {
+  const auto v = static_cast<std::uint8_t>(std::lround(std::clamp(level, 0.0, 1.0) * 255));
+  return {v, v, v, 255};
+}
+
+// Every pixel from its coordinates.
+template <class PixelAt>
+Picture Paint(int width, int height, PixelAt pixelAt) {
+  Picture picture(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) picture.at(x, y) = pixelAt(x, y);
+  return picture;
+}
+
+// Distance of a pixel's centre from the picture's centre.
+double FromCentre(int x, int y, int width, int height) {
+  return std::hypot(x + 0.5 - width / 2.0, y + 0.5 - height / 2.0);
+}
+
+// The five-pointed star's corners, pointing up: directions at -90 + 36 k
+// degrees, every other one on the inner radius.
+constexpr double kStarDirections[10][2] = {
+    {0.0, -1.0},           {0.587785, -0.809017}, {0.951057, -0.309017}, {0.951057, 0.309017},
+    {0.587785, 0.809017},  {0.0, 1.0},            {-0.587785, 0.809017}, {-0.951057, 0.309017},
+    {-0.951057, -0.309017}, {-0.587785, -0.809017},
+};
+constexpr double kStarInner = 0.45;
+
+bool InStar(double x, double y) {
+  bool inside = false;
+  for (int i = 0, j = 9; i < 10; j = i++) {
+    const double si = i % 2 ? kStarInner : 1.0, sj = j % 2 ? kStarInner : 1.0;
+    const double xi = kStarDirections[i][0] * si, yi = kStarDirections[i][1] * si;
+    const double xj = kStarDirections[j][0] * sj, yj = kStarDirections[j][1] * sj;
+    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+  }
+  return inside;
+}
+
+// Whether a point (-1 to 1 on both axes) lies in the shape scaled by `scale`.
+bool InShape(StickerShape shape, double x, double y, double scale) {
+  x /= scale;
+  y /= scale;
+  switch (shape) {
+    case StickerShape::Disc:
+      return x * x + y * y <= 1;
+    case StickerShape::Star:
+      return InStar(x, y);
+    case StickerShape::Diamond:
+      return std::fabs(x) + std::fabs(y) <= 1;
+    case StickerShape::Ring: {
+      const double r = x * x + y * y;
+      return r <= 1 && r >= 0.36;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Picture Draw(Drawing drawing, int width, int height, std::span<const Rgba> colours) {
+  const int n = static_cast<int>(colours.size());
+  const int shorter = std::min(width, height);
+  switch (drawing) {
+    case Drawing::Gradient:
+      return Paint(width, height, [&](int, int y) {
+        const double t = height > 1 ? static_cast<double>(y) / (height - 1) * (n - 1) : 0;
+        const int i = std::min(static_cast<int>(t), n - 2);
+        return Mix(colours[i], colours[i + 1], t - i);
+      });
+    case Drawing::Stripes: {
+      const int band = std::max(1, (width + height) / 16);
+      return Paint(width, height, [&](int x, int y) { return colours[(x + y) / band % n]; });
+    }
+    case Drawing::Checks: {
+      const int cell = std::max(1, shorter / 8);
+      return Paint(width, height, [&](int x, int y) { return colours[(x / cell + y / cell) % n]; });
+    }
+    case Drawing::Rings: {
+      const double ring = std::max(1, shorter / 12);
+      return Paint(width, height, [&](int x, int y) {
+        return colours[static_cast<int>(FromCentre(x, y, width, height) / ring) % n];
+      });
+    }
+    case Drawing::Dots: {
+      const int cell = std::max(4, shorter / 6);
+      const double radius = cell * 0.35;
+      return Paint(width, height, [&](int x, int y) {
+        const int cx = x / cell, cy = y / cell;
+        const double dx = x % cell + 0.5 - cell / 2.0, dy = y % cell + 0.5 - cell / 2.0;
+        if (dx * dx + dy * dy > radius * radius) return colours[0];
+        return colours[1 + (cx + 3 * cy) % (n - 1)];
+      });
+    }
+    case Drawing::Ramp:
+      return Paint(width, height, [&](int x, int) { return Grey(width > 1 ? static_cast<double>(x) / (width - 1) : 1); });
+    case Drawing::Spot: {
+      const double corner = std::hypot(width / 2.0, height / 2.0);
+      return Paint(width, height, [&](int x, int y) { return Grey(1 - FromCentre(x, y, width, height) / corner); });
+    }
+  }
+  return Picture(width, height);
+}
+
+Picture Sticker(int size, Rgba colour, StickerShape shape) {
+  const Rgba rim{MixByte(colour.r, 0, 0.4), MixByte(colour.g, 0, 0.4), MixByte(colour.b, 0, 0.4), 255};
+  // Four samples a pixel smooth the edges.
+  constexpr double kOffsets[] = {0.25, 0.75};
+  return Paint(size, size, [&](int x, int y) {
+    int covered = 0, inner = 0;
+    for (double oy : kOffsets) {
+      for (double ox : kOffsets) {
+        const double u = (x + ox) * 2 / size - 1, v = (y + oy) * 2 / size - 1;
+        covered += InShape(shape, u, v, 0.95);
+        inner += InShape(shape, u, v, 0.8);
+      }
+    }
+    Rgba pixel = inner >= 2 ? colour : rim;
+    pixel.a = static_cast<std::uint8_t>(covered * 255 / 4);
+    return pixel;
+  });
+}
+
+}  // namespace style_folder

@@ -1,0 +1,24 @@
+#pragma once
+// The pictures of generated style folders: backgrounds and masks drawn from a
+// few colours, and the stickers that overlay animations move about. Drawn with
+// integer and plain floating-point arithmetic only, so that every build draws
+// the same pixels.
+#include <span>
+
+#include "styles/tools/FolderManifest.h"
+#include "tests/fixtures/PictureFiles.h"
+
+namespace style_folder {
+
+// An opaque picture. `colours` holds at least what the drawing needs (two for
+// the coloured ones, none for the masks).
+testing_support::Picture Draw(Drawing drawing, int width, int height, std::span<const testing_support::Rgba> colours);
+
+enum class StickerShape { Disc, Star, Diamond, Ring };
+inline constexpr int kStickerShapes = 4;
+
+// A `size` x `size` sticker: the shape in `colour` with a darker rim, on a
+// transparent ground, its edges smoothed.
+testing_support::Picture Sticker(int size, testing_support::Rgba colour, StickerShape shape);
+
+}  // namespace style_folder

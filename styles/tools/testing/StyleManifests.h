@@ -1,0 +1,39 @@
+#pragma once
+// The manifests of the six style modules in the source tree, and their folders
+// generated as the build generates them. The test executable defines
+// ZORAL_STYLES_SOURCE_DIR (the source tree's styles/) and ZORAL_STYLE_FOLDERS
+// (where the build wrote the six folders for the tests).
+#include <filesystem>
+#include <string>
+
+#include "styles/tools/FolderManifest.h"
+#include "styles/tools/StyleFolderWriter.h"
+
+namespace style_folder::testing {
+
+inline constexpr int kStyleModules = 6;
+
+// styles/PlaysetN/folder.json, N from 1 to 6.
+inline std::filesystem::path ManifestPath(int module) {
+  return std::filesystem::path(ZORAL_STYLES_SOURCE_DIR) / ("Playset" + std::to_string(module)) / "folder.json";
+}
+
+// "S0000N_PlaysetN", the module's file and folder name.
+inline std::string ModuleName(int module) {
+  return "S0000" + std::to_string(module) + "_Playset" + std::to_string(module);
+}
+
+// The module's folder as the build wrote it.
+inline std::filesystem::path BuiltFolder(int module) {
+  return std::filesystem::path(ZORAL_STYLE_FOLDERS) / ModuleName(module);
+}
+
+// Writes the module's folder below `parent`, named like the module, and gives
+// its path.
+inline std::filesystem::path GenerateFolder(const FolderManifest& manifest, const std::filesystem::path& parent) {
+  const std::filesystem::path folder = parent / manifest.module;
+  WriteStyleFolder(manifest, folder);
+  return folder;
+}
+
+}  // namespace style_folder::testing
