@@ -107,7 +107,6 @@ class Playset2Module : protected ModuleCopy, public testing_support::ServerModul
 TEST_F(Playset2Module, MakesTheExampleFromAnIncompleteStyleFolder) {
   const Movie movie = Make(1234);
   ASSERT_FALSE(movie.xtl.empty());
-  if (std::getenv("DUMP_XTL")) std::ofstream(std::getenv("DUMP_XTL")) << movie.xtl;
   EXPECT_GT(movie.transitions, 0);
   EXPECT_GT(movie.effects, 0);
   const std::string folder = (dir_.path() / "S00002_Playset2").string() + "\\";
