@@ -1,0 +1,195 @@
+// The six style modules as a host meets them: registered into a private
+// registry and unregistered again, their classes created through COM by
+// ProgID, naming themselves in every language of their tables, and the styles
+// whose setup is not built yet refusing to make a movie.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/TestHost.h"
+#include "platform/atl/atl.h"
+#include "platform/host/style.h"
+#include "platform/host/text.h"
+#include "platform/win32/codepage.h"
+#include "tests/support/ServerModuleTest.h"
+
+namespace {
+
+struct ModuleCase {
+  const char* path;
+  int number;              // the N of S0000N_PlaysetN
+  const char* styleClsid;  // registry text
+  const char* textClsid;
+  const char* libid;
+  const char* englishName;
+  DWORD otherLanguage;
+  const char* otherName;
+  bool built;  // the style's setup is there: it can make a movie
+};
+
+const ModuleCase kModules[] = {
+    {ZORAL_PLAYSET1, 1, "{7BC556F9-9B60-8145-A4F7-C452EB32997B}", "{29703205-57A9-4565-B556-0B6BE4F4D857}",
+     "{A078F1DD-9279-3347-BFA2-4405483509F7}", "Under the Sea", 0x0407, "Unter Wasser", false},
+    {ZORAL_PLAYSET2, 2, "{470743B2-E826-0E40-8BA5-A1D079505356}", "{74B45B12-8B36-4E70-B94C-A5096996FE50}",
+     "{D8C7FA80-FAC3-DF47-A3D8-786F21A309F6}", "Drawing Book", 0x0411, "おえかき帳", true},
+    {ZORAL_PLAYSET3, 3, "{F1BCE1B3-E736-E14B-BDDA-00117E419026}", "{1839F85B-31AB-43A4-9FC7-D29A7177EF9F}",
+     "{375362B5-25E5-864E-89B0-49926423C6E0}", "Party Time", 0x040C, "C'est la fête", false},
+    {ZORAL_PLAYSET4, 4, "{E46AE60E-CE50-AD44-BFB3-8DCC025B6890}", "{F394BB1A-454C-426C-A5F9-7501FFED1FE6}",
+     "{F9F3DECF-C308-874F-BAD0-86DAD4097F68}", "Comic Heroes", 0x0412, "만화 영웅", false},
+    {ZORAL_PLAYSET5, 5, "{72662081-59B6-D547-B392-EDE427D3268A}", "{73EACE85-1B1F-4B3E-A0A4-12FDFA079E3E}",
+     "{C8B215A4-8184-6340-8C7C-0BC93504EF29}", "Peekaboo", 0x041D, "Tittut", false},
+    {ZORAL_PLAYSET6, 6, "{D11FEB2B-923C-944C-AC8F-02BC75517067}", "{1F6C991E-8BBB-4D12-A281-D321C986C2AB}",
+     "{1406326E-72A4-6C45-A23D-9BDB8CF99423}", "Sweet Dreams", 0x0404, "甜甜的夢", false},
+};
+
+// The languages of every style's tables, in their order.
+constexpr DWORD kLanguages[] = {0x0406, 0x0407, 0x0409, 0x0C0A, 0x040B, 0x040C, 0x0410, 0x0411,
+                                0x0412, 0x0413, 0x0414, 0x0816, 0x0416, 0x041D, 0x0804, 0x0404};
+constexpr DWORD kEnglish = 0x0409;
+constexpr const char* kStylesCategory = "{390F9E99-171D-4A3B-A185-A0E495BA86D0}";
+
+std::string Narrow(BSTR text) { return platform::WideToUtf8(std::u16string(text ? text : u"")); }
+std::u16string Wide(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// The default value of a key below HKEY_CLASSES_ROOT.
+std::string DefaultValue(const std::string& key) {
+  return testing_support::StringValue(HKEY_CLASSES_ROOT, key, nullptr);
+}
+
+class StyleModules : public testing_support::ServerModuleTest, public ::testing::WithParamInterface<ModuleCase> {
+ protected:
+  StyleModules() : ServerModuleTest(GetParam().path) {}
+
+  std::string Name() const {
+    return "S0000" + std::to_string(GetParam().number) + "_Playset" + std::to_string(GetParam().number);
+  }
+  std::string Module() const { return "Playset" + std::to_string(GetParam().number); }
+  std::string Style() const { return "Kids" + std::to_string(GetParam().number); }
+
+  // The sections of the registry file that name the module's classes, ProgIDs,
+  // type library or the styles' category.
+  std::string ModuleSections() const {
+    const ModuleCase& m = GetParam();
+    return testing_support::RegistrySections(
+        registry_.Text(), {std::string_view(m.styleClsid).substr(1, 8), std::string_view(m.textClsid).substr(1, 8),
+                           std::string_view(m.libid).substr(1, 8), Module() + ".", "390F9E99"});
+  }
+
+  // The style's name and description in `language`.
+  std::pair<std::string, std::string> Texts(IZRStyle* style, DWORD language) {
+    EXPECT_EQ(style->SetLocale(language), S_OK);
+    CComBSTR name, description;
+    EXPECT_EQ(style->GetStyleDetails(nullptr, nullptr, &name, &description, nullptr, nullptr), S_OK);
+    return {Narrow(name), Narrow(description)};
+  }
+};
+
+TEST_P(StyleModules, RegisterTheirTwoClassesAndUnregisterLeavingTheCategory) {
+  const ModuleCase& m = GetParam();
+  ASSERT_EQ(module_.CallExport("DllRegisterServer"), S_OK);
+  const std::string registered = registry_.Text();
+  ASSERT_EQ(module_.CallExport("DllRegisterServer"), S_OK);
+  EXPECT_EQ(registry_.Text(), registered) << "registering twice gives the same file";
+
+  const std::string style = Module() + "." + Style();
+  const std::string text = style + "Text";
+  for (const auto& [progId, clsid] : {std::pair{style, m.styleClsid}, std::pair{style + ".1", m.styleClsid},
+                                      std::pair{text, m.textClsid}, std::pair{text + ".1", m.textClsid}}) {
+    CLSID found{};
+    ASSERT_EQ(CLSIDFromProgID(Wide(progId).c_str(), &found), S_OK) << progId;
+    CLSID want{};
+    ASSERT_EQ(CLSIDFromString(Wide(clsid).c_str(), &want), S_OK);
+    EXPECT_EQ(found, want) << progId;
+  }
+  const std::string styleKey = std::string("CLSID\\") + m.styleClsid;
+  const std::string textKey = std::string("CLSID\\") + m.textClsid;
+  EXPECT_EQ(DefaultValue(styleKey), Style() + " Class");
+  EXPECT_EQ(DefaultValue(textKey), Style() + "Text Class");
+  EXPECT_EQ(DefaultValue(styleKey + "\\InprocServer32"), module_.path());
+  EXPECT_EQ(DefaultValue(styleKey + "\\TypeLib"), "{}");
+  EXPECT_EQ(DefaultValue(textKey + "\\TypeLib"), m.libid);
+  EXPECT_TRUE(testing_support::KeyExists(HKEY_CLASSES_ROOT, styleKey + "\\Implemented Categories\\" + kStylesCategory));
+
+  ASSERT_EQ(module_.CallExport("DllUnregisterServer"), S_OK);
+  EXPECT_EQ(ModuleSections(), "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Component Categories\\" +
+                                  std::string(kStylesCategory) + "]\n\"409\"=\"zoral Styles\"\n\n");
+}
+
+TEST_P(StyleModules, NameThemselvesInEveryLanguageOfTheirTables) {
+  const ModuleCase& m = GetParam();
+  ASSERT_EQ(module_.CallExport("DllRegisterServer"), S_OK);
+  {
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(Wide(Module() + "." + Style()).c_str(), &clsid), S_OK);
+    CComPtr<IZRStyle> style;
+    ASSERT_EQ(style.CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+
+    DWORD id = 0;
+    CComBSTR internalName;
+    ASSERT_EQ(style->GetStyleDetails(&id, &internalName, nullptr, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(id, static_cast<DWORD>(m.number));
+    EXPECT_EQ(Narrow(internalName), Name());
+
+    const auto english = Texts(style, kEnglish);
+    EXPECT_EQ(english.first, m.englishName);
+    EXPECT_FALSE(english.second.empty());
+    EXPECT_EQ(Texts(style, m.otherLanguage).first, m.otherName);
+    // Each language has its own row: none answers with the English texts,
+    // which a language without a row falls back to.
+    for (const DWORD language : kLanguages) {
+      const auto texts = Texts(style, language);
+      EXPECT_FALSE(texts.first.empty() || texts.second.empty()) << std::hex << language;
+      if (language != kEnglish) {
+        EXPECT_NE(texts, english) << std::hex << language;
+      }
+    }
+    EXPECT_EQ(Texts(style, 0x0419), english) << "a language without a row";
+
+    // The module's text class, by its own ProgID.
+    ASSERT_EQ(CLSIDFromProgID(Wide(Module() + "." + Style() + "Text").c_str(), &clsid), S_OK);
+    CComPtr<IZRText> text;
+    ASSERT_EQ(text.CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    CComBSTR textName;
+    ASSERT_EQ(text->GetInfo(&textName, nullptr, nullptr), S_OK);
+    EXPECT_EQ(Narrow(textName), "T" + Name().substr(1) + "Text");
+  }
+  EXPECT_EQ(module_.CallExport("DllUnregisterServer"), S_OK);
+}
+
+// A style whose setup is not built refuses Initialize and every later step
+// that needs it; the host gets back all it handed out.
+TEST_P(StyleModules, MakeAMovieOnlyWhenTheirStyleIsBuilt) {
+  const ModuleCase& m = GetParam();
+  ASSERT_EQ(module_.CallExport("DllRegisterServer"), S_OK);
+  host::MediaDescription media;
+  host::MediaItem video;
+  video.id = 1;
+  video.file = "/media/beach.avi";
+  video.clip = {0, 30};
+  video.usable = {{0, 30}};
+  media.items = {video};
+  host::TestHost host(media);
+  {
+    CComPtr<IZRStyle> style;
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromString(Wide(m.styleClsid).c_str(), &clsid), S_OK);
+    ASSERT_EQ(style.CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    const HRESULT want = m.built ? S_OK : E_UNEXPECTED;
+    EXPECT_EQ(style->Initialize(), want);
+    EXPECT_EQ(style->UpdateStyleData(host.AppInfo()), want);
+    EXPECT_EQ(style->ConstructZoral(host.AppInfo(), nullptr), want);
+    EXPECT_EQ(style->Initialize(), want) << "and again";
+  }
+  CoFreeUnusedLibraries();
+  EXPECT_EQ(host.Monitor().Problems(), std::vector<std::string>{});
+  EXPECT_EQ(module_.CallExport("DllUnregisterServer"), S_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Playsets, StyleModules, ::testing::ValuesIn(kModules),
+                         [](const ::testing::TestParamInfo<ModuleCase>& info) {
+                           return "Playset" + std::to_string(info.param.number);
+                         });
+
+}  // namespace
