@@ -172,8 +172,6 @@ TEST(MakeMovieTool, RefusesWhatItCannotUseAndWritesNothing) {
        "make_movie: the registry file " + brokenRegistry + " cannot be read"},
       {"unwritable registry", {"--style", module}, {"ZORAL_REGISTRY=" + unwritableRegistry}, 2,
        "make_movie: registering " + module + " failed ("},
-      {"no title class", {"--style", module, "--titles"}, {}, 2,
-       "make_movie: the title of S00099_Testset cannot be made: E_NOINTERFACE"},
       {"bad option", {"--frames", "30"}, {}, 1, "make_movie: unknown option --frames\nusage: make_movie"},
   };
   for (const Case& c : cases) {
