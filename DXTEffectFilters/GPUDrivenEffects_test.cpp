@@ -379,4 +379,19 @@ TEST_F(EffectTransformTest, AnUnlockableSurfaceOrAnEmptyFrameEndsTheFrameQuietly
   platform::d3d9::StopCallLog();
 }
 
+TEST_F(EffectTransformTest, ValuesThatAreNoNumbersRenderWithoutHarm) {
+  const Picture input = DxPicture(GradientFrame(24, 18), 24, 18);
+  for (const char16_t* effect : {u"ripple_wave", u"shape_warp", u"many_ripple_waves", u"flag_flutter",
+                                 u"edge_detect", u"sepia_tone", u"median_filter"}) {
+    for (float bad : {NAN, INFINITY, -INFINITY}) {
+      ASSERT_EQ(Put(u"FxType", CComVariant(effect)), S_OK);
+      for (const char16_t* property : {u"FxProgress", u"CenterX", u"CenterY", u"WavesAmplitude", u"WavesTimeLimit",
+                                       u"WavesSourceFreq", u"WavesWaveLength", u"FadeIOParam", u"WarpProgress"})
+        ASSERT_EQ(Put(property, CComVariant(bad)), S_OK);
+      const Picture out = Frame(input, 0.5f);
+      EXPECT_EQ(out.width, 24);
+    }
+  }
+}
+
 }  // namespace

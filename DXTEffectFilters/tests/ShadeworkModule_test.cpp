@@ -174,6 +174,13 @@ TEST_F(ShadeworkModule, ServesOnlyItsOwnClassAndCarriesItsResources) {
   EXPECT_EQ(resourceText(MAKEINTRESOURCEA(201), RT_RCDATA), "<missing>") << "a text type, not the integer one";
   EXPECT_NE(resourceText(MAKEINTRESOURCEA(1), RT_VERSION).find("InternalName = Shadework"), std::string::npos);
   EXPECT_NE(resourceText(MAKEINTRESOURCEA(1), "TYPELIB").find("name = SHADEWORKLib"), std::string::npos);
+
+  // Thread attach and detach do nothing.
+  using DllMainFn = BOOL (*)(HINSTANCE, DWORD, void*);
+  auto dllMain = reinterpret_cast<DllMainFn>(GetProcAddress(module, "DllMain"));
+  ASSERT_NE(dllMain, nullptr);
+  EXPECT_TRUE(dllMain(module, DLL_THREAD_ATTACH, nullptr));
+  EXPECT_TRUE(dllMain(module, DLL_THREAD_DETACH, nullptr));
   FreeLibrary(module);
 }
 
