@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 #include "engine/ComBoundary.h"
 #include "engine/ProgressState.h"
 #include "engine/construct/HostLimits.h"
 #include "engine/construct/MusicSectionComposer.h"
+#include "engine/construct/PassCount.h"
 #include "engine/construct/TimelineAssembly.h"
 #include "platform/atl/CComPtr.h"
 
@@ -289,12 +289,7 @@ bool GenericStyle::FitClip(destl::SrcClip& clip) const {
 std::int32_t GenericStyle::PassCount() const { return PassesFor(musicLength_, materialLength_); }
 
 std::int32_t GenericStyle::PassesFor(float musicLength, float materialLength) {
-  // No material at all (no pictures, no usable video): one pass, not a division by zero.
-  if (!(materialLength > 0.0f)) return 1;
-  const float passes = std::ceil(musicLength / materialLength - 0.02f);
-  if (!(passes >= 1.0f)) return 1;  // also a length that is not a number
-  if (passes >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(passes);
+  return constr::PassesFor(musicLength, materialLength);
 }
 
 DWORD GenericStyle::MakeStatus(IZRAppInfo* appInfo, HostDataRef<IMusicData>& musicData,

@@ -116,10 +116,10 @@ class DriverLimits : public ::testing::Test {
   PatternStyle* impl_ = nullptr;
 };
 
-TEST_F(DriverLimits, WithMusicTheConstructionCutsAndStopsAtTheMediaSelection) {
-  EXPECT_EQ(Construct(Media(40, 120)), E_UNEXPECTED);
+TEST_F(DriverLimits, WithMusicTheConstructionCutsOnTheMusicAndRunsWhole) {
+  EXPECT_EQ(Construct(Media(40, 120)), S_OK);
   host_->Monitor().StartRecording();
-  EXPECT_EQ(style_->ConstructZoral(host_->AppInfo(), nullptr), E_UNEXPECTED);
+  EXPECT_EQ(style_->ConstructZoral(host_->AppInfo(), nullptr), S_OK);
   host_->Monitor().StopRecording();
   std::vector<std::string> calls;
   for (const auto& call : host_->Monitor().Calls()) calls.push_back(call.call);

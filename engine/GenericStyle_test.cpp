@@ -358,9 +358,7 @@ TEST_F(GenericStyleTest, WithMusicTheSectionsArePreparedAsTheFlagsAsk) {
     media.music = Song(30);
     Serve(media);
     Monitor().StartRecording();
-    // The music sections' composition ends the construction here: it is not
-    // part of the engine yet.
-    EXPECT_EQ(Construct(), E_UNEXPECTED);
+    EXPECT_EQ(Construct(), S_OK);
     Monitor().StopRecording();
     std::vector<std::string> calls = CallsFrom(Monitor(), "IVideoData::Prepare");
     calls.resize(std::min(calls.size(), c.want.size()));

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "engine/Exceptions.h"
+
 namespace {
 
 // Released when the module unloads, as static objects are.
@@ -28,6 +30,8 @@ I* CreateFromFactory(IZRInterfaceObjectFactory& factory) {
 // operation sized it; a negative count is no entries.
 template <class T>
 std::vector<T> Buffer(std::int32_t count, int perEntry = 1) {
+  if (count > kMostHostEntries)
+    throw InvalidHostDataError("the host announced " + std::to_string(count) + " entries of a list");
   return std::vector<T>(count > 0 ? static_cast<std::size_t>(count) * perEntry : 0);
 }
 

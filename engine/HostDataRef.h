@@ -11,6 +11,8 @@
 //  - forwarders (and the setters of a target slice) go through Get(), which
 //    fills an empty holder from the module-wide factory first. They need an
 //    object: without one they throw std::logic_error.
+// A list getter whose count from the host exceeds kMostHostEntries throws
+// InvalidHostDataError rather than read gigabytes.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +30,10 @@ struct ReleaseHostObject {
 // A point or range given as two floats: (start, end) of a highlight or usable
 // range; (music time, timeline time) of a music section's point.
 using FloatPair = std::pair<float, float>;
+
+// The most entries one list getter reads: far beyond a day of video at a
+// boundary, slice or onset per frame.
+inline constexpr std::int32_t kMostHostEntries = std::int32_t{1} << 22;
 
 template <class I>
 concept HostDataKind = std::is_same_v<I, IVideoData> || std::is_same_v<I, IMusicData> ||

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
+#include "engine/Exceptions.h"
 #include "host/TestHost.h"
 #include "platform/atl/CComPtr.h"
 
@@ -223,6 +226,39 @@ TEST_F(HostDataRefTest, MusicGettersAdoptWhatTheyHandOut) {
   platform::fault::Scope faults;
   platform::fault::FailNext("IMusicData::GetOnsets", E_FAIL);
   EXPECT_TRUE(music.GetOnsets(0, 60).IsEmpty());  // the host handed out nothing
+}
+
+// A scene slice that announces more values than any host has, and reads
+// nothing when asked for them.
+class BoastfulSlice final : public ISlice {
+ public:
+  void Release() override { ++released; }
+  float GetStart() override { return 0.0f; }
+  float GetEnd() override { return 1.0f; }
+  std::int32_t GetSignatureCount() override { return std::numeric_limits<std::int32_t>::max(); }
+  void GetSignature(std::uint16_t*) override { ADD_FAILURE() << "signature read"; }
+  std::int32_t GetValueCount(std::int32_t) override { return kMostHostEntries + 1; }
+  std::int32_t GetDescriptorSize() override { return 5; }
+  void GetValues(std::int32_t, float*) override { ADD_FAILURE() << "values read"; }
+  void GetDescriptor(float* descriptor) override { std::fill(descriptor, descriptor + 5, 0.5f); }
+  void SetValue1(float) override {}
+  void SetValue2(float) override {}
+  void SetValue3(float) override {}
+  void SetValuePair(float, float) override {}
+
+  int released = 0;
+};
+
+TEST(HostDataRefCounts, MoreEntriesThanAnyHostHasAreInvalidHostData) {
+  BoastfulSlice boastful;
+  {
+    HostDataRef<ISlice> slice;
+    slice.Attach(&boastful);
+    EXPECT_THROW(slice.GetSignature(), InvalidHostDataError);
+    EXPECT_THROW(slice.GetValues(0), InvalidHostDataError);
+    EXPECT_EQ(slice.GetDescriptor().size(), 5u);
+  }
+  EXPECT_EQ(boastful.released, 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "host/TimedData.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace host {
 
@@ -14,7 +15,8 @@ TimedData::TimedData(HostState& host, const std::vector<TimedPoint>& series, flo
 
 float TimedData::Interpolate(const std::vector<TimedPoint>& series, float time) {
   if (series.empty()) return 0;
-  if (time <= series.front().time) return series.front().value;
+  // A time that is not a number answers as the series' start, as a time before it does.
+  if (std::isnan(time) || time <= series.front().time) return series.front().value;
   if (time >= series.back().time) return series.back().value;
   auto after = std::upper_bound(series.begin(), series.end(), time,
                                 [](float t, const TimedPoint& p) { return t < p.time; });

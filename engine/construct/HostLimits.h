@@ -12,6 +12,11 @@ namespace constr {
 // Seconds: the longest music, material or media item a construction takes.
 inline constexpr float kLongestHostLength = 86400.0f;
 
+// Seconds: the longest virtual axis a construction lays out. A day of music
+// over the material at the material factor 0.5 takes about two days of axis;
+// twice that is never reached by consistent host data.
+inline constexpr double kLongestVirtualAxis = 4.0 * kLongestHostLength;
+
 // Throws InvalidHostDataError naming `what` unless `seconds` is a number in
 // [0, kLongestHostLength].
 inline void RequireHostLength(float seconds, const char* what) {

@@ -3,8 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
-#include "engine/NotYetBuilt.h"
+#include "engine/Exceptions.h"
+#include "engine/construct/HostLimits.h"
+#include "engine/construct/PartitionStrategy4.h"
+#include "engine/construct/PassCount.h"
+#include "engine/construct/SegmentReshaping.h"
+#include "engine/construct/SmartPic.h"
 
 namespace constr {
 namespace {
@@ -80,8 +87,88 @@ void MediaSelector::SectionTarget(HostDataRef<ISlice>& target, float intensity, 
   target.SetValue3(-1.0f);
 }
 
-void MediaSelector::Select(ShotList&, ShotList&, double, float, float, DWORD) {
-  throw NotYetBuiltError("constr::MediaSelector::Select");
+void MediaSelector::Select(ShotList& segments, ShotList& media, double materialFactor, float materialLength,
+                           float averageCutLength, DWORD userFlags) {
+  const float musicLength = music_.GetDuration();
+  const std::int32_t passes = PassesFor(musicLength, materialLength);
+
+  const std::int32_t pictureCount = PictureCount(musicLength, 0.5f, passes, materialFactor, averageCutLength);
+  const auto pictureLength = static_cast<float>(averageCutLength / materialFactor);
+  virtualSource_->Build(video_, SourceParameters(segments.size(), passes, materialFactor, averageCutLength, userFlags,
+                                                 PickPictures(pictureCount, passes, pictureLength)));
+
+  std::vector<bool> continues;
+  PartitionStrategy4().Partition(*this, video_, music_, virtualSource_, musicLength, segments, media, continues);
+  MergeJoined(segments, media, continues);
+  ShotList pieces = SplitAtShotEnds(media, *virtualSource_);
+  DistributeSegments(segments, pieces);
+  media = std::move(pieces);
+  MergePictureRuns(segments, media, *virtualSource_);
+  for (ShotRecord& record : media) virtualSource_->MapToSource(record);
+}
+
+std::vector<std::int32_t> MediaSelector::PickPictures(std::int32_t count, std::int32_t passes, float pictureLength) {
+  std::vector<std::int32_t> pictures;
+  if (count <= 0) return pictures;
+  std::vector<SmartPic::PictureRecord> records;
+  const std::int32_t items = video_.GetItemCount();
+  for (std::int32_t i = 0; i < items; ++i) {
+    video_.SelectItem(i);
+    if (!video_.IsVideoItem(i)) records.push_back({video_.GetName(), i});
+  }
+  const auto available = static_cast<std::int64_t>(records.size());
+  if (available == 0) return pictures;
+
+  // More pictures than one axis holds would only be refused by the virtual
+  // source, after the list had grown with every pass.
+  const double room = pictureLength > 0.0f ? kLongestVirtualAxis / pictureLength : 0.0;
+  const auto append = [&](const auto& more) {
+    if (static_cast<double>(pictures.size() + more.size()) > room)
+      throw InvalidHostDataError("the pictures laid out exceed " + std::to_string(kLongestVirtualAxis) + " s");
+    pictures.insert(pictures.end(), more.begin(), more.end());
+  };
+
+  std::vector<std::int32_t> all;
+  for (const auto& record : records) all.push_back(record.item);
+  std::optional<SmartPic> smartPic;
+  std::vector<std::int32_t> chosen;
+  std::int64_t wanted = count;
+  for (std::int32_t pass = 0; pass < passes; ++pass) {
+    if (wanted >= available) {
+      append(all);
+      if (wanted > available) wanted -= available;
+      continue;
+    }
+    // The wanted count no longer changes, and neither does the choice.
+    if (!smartPic) {
+      smartPic.emplace();
+      smartPic->Select(chosen, static_cast<std::int32_t>(wanted), records, appInfo_);
+    }
+    append(chosen);
+  }
+  return pictures;
+}
+
+VideoVirtualSrc::Parameters MediaSelector::SourceParameters(std::size_t segmentCount, std::int32_t passes,
+                                                            double materialFactor, float averageCutLength,
+                                                            DWORD userFlags, std::vector<std::int32_t> pictures) {
+  VideoVirtualSrc::Parameters p;
+  p.shuffleLevel = shuffleLevel_;
+  p.passes = passes;
+  p.pictures = std::move(pictures);
+  const double video = video_.GetTotalVideoDuration();
+  const double pictureCount = video_.GetPictureCount();
+  const double material = passes * (video + pictureCount * averageCutLength / materialFactor);
+  const double pieces = std::trunc(1.5 * static_cast<double>(segmentCount));
+  const double pieceLength = material / pieces;
+  // Without material or segments there is nothing to measure pieces by: no
+  // gap is split.
+  constexpr double kLongest = std::numeric_limits<float>::max();
+  p.maximumPieceLength =
+      pieceLength > 0.0 ? static_cast<float>(std::min(pieceLength, kLongest)) : std::numeric_limits<float>::infinity();
+  p.pictureLength = static_cast<float>(averageCutLength / materialFactor);
+  p.interleave = userFlags & zr_flags::kUserPictureSpread ? (userFlags & zr_flags::kSpreadPictures) != 0 : true;
+  return p;
 }
 
 }  // namespace constr

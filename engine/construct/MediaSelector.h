@@ -1,10 +1,10 @@
 #pragma once
 // Turns the cut-point segments into media: for each segment a video item with
 // its source range, or a picture. Says how many pictures the movie shows (the
-// least number of shots the cut points must give), and gives the partition a
+// least number of shots the cut points must give), lets SmartPic choose them,
+// builds the virtual source, runs the partition and reshapes the lists so that
+// every piece of media lies inside one virtual shot. Gives the partition a
 // target descriptor per segment from the style's settings.
-//
-// The selection itself (Select) is not built yet: it throws NotYetBuiltError.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -50,10 +50,36 @@ class MediaSelector {
   // 0 without pictures.
   std::int32_t PictureCount(float musicLength, float share, std::int32_t passes, double materialFactor,
                             float averageCutLength);
-  // Chooses the media of every segment: `media` holds the wanted length of each
-  // and receives the choices.
+  // Chooses the media of every segment. `segments` (A) holds the music
+  // segments, `media` (B) the wanted media length of each (start 0). On
+  // return both hold one record per piece of the movie: A its music times and
+  // picture flag, B the chosen item (source index, id), its source range or
+  // (0, 0) for a picture, and its picture flag; positions number both lists.
+  // Segments may merge (a continuing piece, a run in one picture) or split (at
+  // the ends of the virtual shots a piece spans).
+  //
+  // Throws the integer 0 when there is no usable media, InvalidHostDataError
+  // when the material is more than one construction lays out; the partition's
+  // InsufficientDiskSpaceError and CancelException pass through.
   void Select(ShotList& segments, ShotList& media, double materialFactor, float materialLength, float averageCutLength,
               DWORD userFlags);
+
+  // ---- steps of Select
+  // The item indices of the pictures to show on `passes` passes, `count` in
+  // all: every picture of the host's while more are wanted than there are,
+  // else those SmartPic chooses (one object per call, made when a pass first
+  // needs a choice, so each picture is analysed once). Empty without
+  // pictures. InvalidHostDataError when they would not fit on one axis at
+  // `pictureLength` seconds each.
+  std::vector<std::int32_t> PickPictures(std::int32_t count, std::int32_t passes, float pictureLength);
+  // How the virtual source lays out the material for `segmentCount` segments:
+  // pieces of at most passes x (video + pictures x average cut / material
+  // factor) / trunc(1.5 x segments) seconds (no splitting without material or
+  // segments), pictures of average cut / material factor seconds, spread
+  // evenly unless the user flags ask for the pictures' own places.
+  VideoVirtualSrc::Parameters SourceParameters(std::size_t segmentCount, std::int32_t passes, double materialFactor,
+                                               float averageCutLength, DWORD userFlags,
+                                               std::vector<std::int32_t> pictures);
 
   const std::shared_ptr<VideoVirtualSrc>& VirtualSource() const { return virtualSource_; }
 

@@ -22,10 +22,8 @@ constexpr float kTouching = 0.0001f;
 // Slices that start this close to a shot's end belong to the next shot.
 constexpr float kSliceEndSlack = 0.001f;
 
-// Bounds on what one construction lays out. A day of music over the material
-// at the material factor 0.5 takes about two days of axis; twice that is
-// never reached by consistent host data.
-constexpr double kLongestAxis = 4.0 * kLongestHostLength;
+// Bounds on what one construction lays out.
+constexpr double kLongestAxis = kLongestVirtualAxis;
 constexpr std::size_t kMostCandidatePoints = std::size_t{1} << 20;
 
 // Slices compare by start, those without a number last.

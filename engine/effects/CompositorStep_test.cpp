@@ -10,11 +10,9 @@
 
 #include "engine/ProgressState.h"
 #include "engine/frame/StyleModule.h"
-#include "engine/testing/HostedStyle.h"
+#include "engine/testing/ExampleConstruction.h"
 #include "engine/testing/ScriptedStyle.h"
-#include "host/TestHost.h"
 #include "platform/atl/atl.h"
-#include "platform/des/Xtl.h"
 #include "platform/registry/testing/PrivateRegistry.h"
 #include "timeline/EffectClsids.h"
 #include "timeline/MPEffectParam.h"
@@ -30,8 +28,7 @@ class FiveCompositorsStyle : public ATL::CComObjectRootEx<ATL::CComSingleThreadM
 
   void SetupStyle() override {
     ScriptedStyle::SetupStyle();
-    decayComp_->AddCandidate(std::make_shared<MPEffectParam>(destl::clsids::kTransformAA478761, MPEffectParam::kEffect));
-    oneOffComp_->AddCandidate(std::make_shared<MPEffectParam>(destl::clsids::kTransform63D853E0, MPEffectParam::kEffect));
+    AddEventCandidates(*decayComp_, *oneOffComp_);
   }
 
   void SetupCompositors(IZRAppInfo* appInfo, ShotList& segments, ShotList& media, EffectList& transitions,
@@ -47,12 +44,6 @@ class FiveCompositorsStyle : public ATL::CComObjectRootEx<ATL::CComSingleThreadM
   SegmentIndexList laidSegments;
 };
 
-const CLSID& ClassOf(const std::shared_ptr<destl::EffectParam>& effect) {
-  static const CLSID kNone = GUID_NULL;
-  const auto* param = dynamic_cast<const MPEffectParam*>(effect.get());
-  return param ? param->GetClassId() : kNone;
-}
-
 class CompositorStepTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -64,25 +55,7 @@ class CompositorStepTest : public ::testing::Test {
   // Constructs the example and writes it as XTL; checks what the compositors
   // laid on the way.
   std::string ConstructExample() {
-    std::optional<host::TestHost> host;
-    host.emplace(ZORAL_EXAMPLE_DESCRIPTION, ZORAL_EXAMPLE_MEDIA);
-    CComPtr<IZRStyle> style;
-    FiveCompositorsStyle* impl = MakeStyle<FiveCompositorsStyle>(style);
-    EXPECT_NE(impl, nullptr);
-    if (!impl) return {};
-    EXPECT_EQ(style->Initialize(), S_OK);
-    EXPECT_EQ(style->UpdateStyleData(host->AppInfo()), S_OK);
-    EXPECT_EQ(style->ConstructZoral(host->AppInfo(), nullptr), S_OK);
-    ExpectEffectsLaid(*impl);
-    EXPECT_EQ(style->SetTimelineFormat(ZR_VIDEO_FORMAT{0, 25, 24, 320, 240, 0, 1, 0, 0}, ZR_AUDIO_FORMAT{44100, 2, 16}),
-              S_OK);
-    CComPtr<IAMTimeline> timeline;
-    LONG preview = 0;
-    EXPECT_EQ(style->ProcessZoralTimeLine(host->AppInfo(), &timeline, &preview), S_OK);
-    std::string xtl = timeline ? platform::des::WriteXtl(timeline) : std::string();
-    timeline.Release();
-    EndStyleThenHost(style, host);
-    return xtl;
+    return ConstructExampleXtl<FiveCompositorsStyle>([](FiveCompositorsStyle&) {}, ExpectEffectsLaid);
   }
 
   static void ExpectEffectsLaid(const FiveCompositorsStyle& style) {

@@ -156,11 +156,13 @@ class ScriptedStyle : public style::GenericStyle {
                                 effectSegments, musicSections, timeline, userFlags);
   }
 
- private:
+ protected:
   void Step(const std::string& name) {
     steps.push_back(name);
     if (script.during) script.during(name);
   }
+
+ private:
 
   // Cuts of `cut` seconds over `length`, each but the last running `overlap`
   // into the next.

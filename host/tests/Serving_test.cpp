@@ -3,6 +3,8 @@
 // built here), so every call goes by position.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -311,7 +313,9 @@ TEST(TimedSeries, ValueAtIsPiecewiseLinearAndClamped) {
   struct Case {
     float time, value;
   };
-  for (auto c : {Case{-1, 0}, Case{0, 0}, Case{1, 0.5f}, Case{3, 1}, Case{5, 0.5f}, Case{6, 0.5f}, Case{9, 0.5f}})
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (auto c : {Case{-1, 0}, Case{0, 0}, Case{1, 0.5f}, Case{3, 1}, Case{5, 0.5f}, Case{6, 0.5f}, Case{9, 0.5f},
+                 Case{nan, 0}})
     EXPECT_FLOAT_EQ(intensity->ValueAt(c.time), c.value) << c.time;
   intensity->Release();
   music.Release();

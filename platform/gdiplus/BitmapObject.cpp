@@ -1,5 +1,6 @@
 #include "platform/gdiplus/BitmapObject.h"
 
+#include "platform/gdiplus/DecodeCount.h"
 #include "platform/gdiplus/Resample.h"
 
 namespace platform::gdiplus {
@@ -28,6 +29,7 @@ const std::shared_ptr<Surface>& BitmapObject::Pixels() {
   if (pixels_) return pixels_;
   if (failure_) throw *failure_;
   try {
+    CountDecode();
     picture::DecodedPicture picture = picture::DecodePictureFile(path_);
     if (picture.width != static_cast<std::uint32_t>(width_) || picture.height != static_cast<std::uint32_t>(height_))
       throw picture::PictureError(picture::PictureFault::Corrupt, path_ + ": the picture changed since it was opened");
@@ -52,6 +54,7 @@ std::unique_ptr<BitmapObject> BitmapObject::Thumbnail(int width, int height) {
     picture::DecodeOptions options;
     options.atLeastWidth = static_cast<std::uint32_t>(width);
     options.atLeastHeight = static_cast<std::uint32_t>(height);
+    CountDecode();
     source = SurfaceOf(picture::DecodePictureFile(path_, options));
   }
   if (!source) source = Pixels();

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/base/fault.h"
+#include "platform/gdiplus/DecodeCount.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/testing/StartedGdiplus.h"
 #include "platform/win32/error.h"
@@ -203,6 +204,27 @@ TEST_F(GdiplusBitmap, DamageBehindASoundHeaderShowsWhenThePixelsAreNeeded) {
   Bitmap target(13, 7, 13 * 4, PixelFormat32bppARGB, nullptr);
   Graphics graphics(&target);
   EXPECT_EQ(graphics.DrawImage(&bitmap, 0, 0), GenericError);
+}
+
+TEST_F(GdiplusBitmap, TheDecodeCountGrowsOncePerPictureDecodedAndNotForHeaders) {
+  testing_support::WritePng(dir.path() / "p.png", testing_support::PatternPicture(5, 3));
+  std::vector<std::uint8_t> cut = testing_support::EncodePng(testing_support::PatternPicture(5, 3));
+  cut.resize(cut.size() - 20);
+  testing_support::WriteBytes(dir.path() / "cut.png", cut);
+  const std::uint64_t before = platform::gdiplus::PicturesDecoded();
+
+  Bitmap sized(File("p.png").c_str());
+  EXPECT_EQ(sized.GetWidth(), 5u);
+  EXPECT_EQ(platform::gdiplus::PicturesDecoded(), before);
+  Color colour;
+  ASSERT_EQ(sized.GetPixel(0, 0, &colour), Ok);
+  ASSERT_EQ(sized.GetPixel(4, 2, &colour), Ok);
+  EXPECT_EQ(platform::gdiplus::PicturesDecoded(), before + 1);
+
+  Bitmap damaged(File("cut.png").c_str());
+  EXPECT_EQ(damaged.GetPixel(0, 0, &colour), GenericError);
+  EXPECT_EQ(damaged.GetPixel(0, 0, &colour), GenericError);
+  EXPECT_EQ(platform::gdiplus::PicturesDecoded(), before + 2) << "a failed decode counts once and is not retried";
 }
 
 TEST_F(GdiplusBitmap, ThumbnailsHaveTheSizeAskedForAndAPictureOfThatSizeComesBackExactly) {

@@ -27,6 +27,7 @@ class HostedMedia {
   HostedMedia(const HostedMedia&) = delete;
   HostedMedia& operator=(const HostedMedia&) = delete;
 
+  IZRAppInfo* AppInfo() { return host_.AppInfo(); }
   HostDataRef<IVideoData>& Video() { return video_; }
   HostDataRef<IMusicData>& Music() { return music_; }
   host::HostMonitor& Monitor() { return host_.Monitor(); }
