@@ -229,10 +229,9 @@ float4 Effects::MedianBlueAgainPS(const PixelInput& in) const {
   return float4(n.c.r, n.c.g, Median9(n, float4(0, 0, 1, 0)), 1);
 }
 
-float4 Effects::CrossAverage(const Sampler& s, float2 tex) const {
+float4 Effects::CrossAverage(float4 c, const Sampler& s, float2 tex) const {
   float h = gOffsetH;
   float v = gOffsetV;
-  float4 c = tex2D(s, tex);
   float4 l = tex2D(s, tex + float2(-h, 0));
   float4 t = tex2D(s, tex + float2(0, v));
   float4 r = tex2D(s, tex + float2(h, 0));
@@ -250,19 +249,19 @@ float Effects::Level(float x) {
 
 float4 Effects::PosterizeRedPS(const PixelInput& in) const {
   float4 c = tex2D(videoSampler, in.TexCoord[0].xy());
-  float4 average = CrossAverage(videoSampler, in.TexCoord[0].xy());
+  float4 average = CrossAverage(c, videoSampler, in.TexCoord[0].xy());
   return float4(Level(average.r), c.g, c.b, 1);
 }
 
 float4 Effects::PosterizeGreenPS(const PixelInput& in) const {
   float4 c = tex2D(intermediateSampler, in.TexCoord[0].xy());
-  float4 average = CrossAverage(intermediateSampler, in.TexCoord[0].xy());
+  float4 average = CrossAverage(c, intermediateSampler, in.TexCoord[0].xy());
   return float4(c.r, Level(average.g), c.b, 1);
 }
 
 float4 Effects::PosterizeBluePS(const PixelInput& in) const {
   float4 c = tex2D(intermediateSampler, in.TexCoord[0].xy());
-  float4 average = CrossAverage(intermediateSampler, in.TexCoord[0].xy());
+  float4 average = CrossAverage(c, intermediateSampler, in.TexCoord[0].xy());
   return float4(c.r, c.g, Level(average.b), 1);
 }
 

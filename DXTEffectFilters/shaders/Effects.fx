@@ -327,11 +327,10 @@ float4 MedianBlueAgainPS(float2 tex : TEXCOORD0) : COLOR {
   return float4(n.c.r, n.c.g, Median9(n, float4(0, 0, 1, 0)), 1);
 }
 
-// The five-sample cross average of every channel.
-float4 CrossAverage(sampler2D s, float2 tex) {
+// The five-sample cross average of every channel, around the centre sample c.
+float4 CrossAverage(float4 c, sampler2D s, float2 tex) {
   float h = gOffsetH;
   float v = gOffsetV;
-  float4 c = tex2D(s, tex);
   float4 l = tex2D(s, tex + float2(-h, 0));
   float4 t = tex2D(s, tex + float2(0, v));
   float4 r = tex2D(s, tex + float2(h, 0));
@@ -350,19 +349,19 @@ float Level(float x) {
 
 float4 PosterizeRedPS(float2 tex : TEXCOORD0) : COLOR {
   float4 c = tex2D(videoSampler, tex);
-  float4 average = CrossAverage(videoSampler, tex);
+  float4 average = CrossAverage(c, videoSampler, tex);
   return float4(Level(average.r), c.g, c.b, 1);
 }
 
 float4 PosterizeGreenPS(float2 tex : TEXCOORD0) : COLOR {
   float4 c = tex2D(intermediateSampler, tex);
-  float4 average = CrossAverage(intermediateSampler, tex);
+  float4 average = CrossAverage(c, intermediateSampler, tex);
   return float4(c.r, Level(average.g), c.b, 1);
 }
 
 float4 PosterizeBluePS(float2 tex : TEXCOORD0) : COLOR {
   float4 c = tex2D(intermediateSampler, tex);
-  float4 average = CrossAverage(intermediateSampler, tex);
+  float4 average = CrossAverage(c, intermediateSampler, tex);
   return float4(c.r, c.g, Level(average.b), 1);
 }
 

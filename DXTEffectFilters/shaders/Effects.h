@@ -89,7 +89,7 @@ struct Effects : platform::hlsl::Program {
   float4 MedianRedAgainPS(const PixelInput& in) const;
   float4 MedianGreenAgainPS(const PixelInput& in) const;
   float4 MedianBlueAgainPS(const PixelInput& in) const;
-  float4 CrossAverage(const Sampler& s, float2 tex) const;
+  float4 CrossAverage(float4 c, const Sampler& s, float2 tex) const;
   static float Level(float x);
   float4 PosterizeRedPS(const PixelInput& in) const;
   float4 PosterizeGreenPS(const PixelInput& in) const;
