@@ -102,6 +102,13 @@ TEST_F(EffectTransformTest, AnswersItsInterfacesAndTheFreeThreadedMarshaler) {
   EXPECT_EQ(capabilities, 0);
 }
 
+TEST_F(EffectTransformTest, WithoutTheFreeThreadedMarshalerThereIsNoInstance) {
+  FailNext("CoCreateFreeThreadedMarshaler", E_OUTOFMEMORY);
+  CComPtr<IGPUDrivenEffects> none;
+  EXPECT_EQ(GPUDrivenEffects::CreateInstance(&none), E_OUTOFMEMORY);
+  EXPECT_EQ(none.p, nullptr);
+}
+
 TEST_F(EffectTransformTest, TheEffectFollowsFxTypeWrittenInAnyCase) {
   EXPECT_EQ(Object().Properties().effectType, 1) << "a new instance renders shape_warp";
   struct Case {
@@ -240,6 +247,12 @@ TEST_F(EffectTransformTest, AFailedFrameShowsTheInputWithTheTextAndTheNextRecove
   EXPECT_EQ(failed.at(5, 5), input.at(5, 5)) << "the input outside the text";
   EXPECT_EQ(Frame(input, 0.5f), rendered) << "re-created, rendering again";
   EXPECT_FALSE(EffectRendererFailed);
+
+  // Without the font the frame still shows the copied input.
+  FailNext("IDirect3DDevice9::Present", D3DERR_DEVICELOST);
+  FailNext("GdipCreateFontFamilyFromName", 14);  // FontFamilyNotFound
+  EXPECT_EQ(Frame(input, 0.5f), input);
+  EXPECT_EQ(Frame(input, 0.5f), rendered);
 
   // Below 320 × 240 in area the text has no size: the copied input alone.
   const Picture small = DxPicture(GradientFrame(64, 48), 64, 48);
