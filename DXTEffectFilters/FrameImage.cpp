@@ -4,10 +4,10 @@
 using namespace Gdiplus;
 
 FrameImage::FrameImage(std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::int32_t rowLength)
-    : pixels_(pixels), notOwned_(true), width_(width), height_(height), rowLength_(rowLength) {}
+    : pixels_(pixels), width_(width), height_(height), rowLength_(rowLength) {}
 
 FrameImage::FrameImage(std::int32_t width, std::int32_t height)
-    : notOwned_(false), width_(width), height_(height), rowLength_(width) {
+    : width_(width), height_(height), rowLength_(width) {
   if (width > 0 && height > 0) own_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   pixels_ = own_.data();
 }

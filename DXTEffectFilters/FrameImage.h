@@ -32,8 +32,7 @@ class FrameImage {
   Gdiplus::GpBitmap* bitmap_ = nullptr;
   Gdiplus::GpGraphics* graphics_ = nullptr;
   std::uint32_t* pixels_ = nullptr;
-  bool notOwned_ = true;
   std::int32_t width_ = 0, height_ = 0;
   std::int32_t rowLength_ = 0;
-  std::vector<std::uint32_t> own_;
+  std::vector<std::uint32_t> own_;  // the pixels when the image owns them
 };

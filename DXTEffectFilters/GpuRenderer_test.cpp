@@ -176,7 +176,8 @@ TEST_F(RendererTest, TheDefaultGridSpansTheViewWithTextureVUpwards) {
 
 TEST_F(RendererTest, TheFlatGridAndTheQuadReproduceTheInput) {
   Initialize(kCopySource);
-  for (auto [width, height] : {std::pair{64, 48}, std::pair{37, 29}}) {
+  for (auto size : {std::pair{64, 48}, std::pair{37, 29}}) {
+    const int width = size.first, height = size.second;
     const Frame in = GradientFrame(width, height);
     const Frame grid = Render(
         in, width, height,

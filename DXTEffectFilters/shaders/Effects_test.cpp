@@ -268,7 +268,8 @@ TEST_F(TechniqueTest, TheFastPathMatchesTheReferencePathOnEveryTechnique) {
       {"medianfilter", true, [](EffectRenderer& r, float, float w, float h) { return r.SetFilterParams(w, h, 0.5f, 1); }},
       {"posterize", true, [](EffectRenderer& r, float, float w, float h) { return r.SetFilterParams(w, h, 0.5f, 1); }},
   };
-  for (auto [width, height] : {std::pair{37, 29}, std::pair{64, 48}, std::pair{130, 67}}) {
+  for (auto size : {std::pair{37, 29}, std::pair{64, 48}, std::pair{130, 67}}) {
+    const int width = size.first, height = size.second;
     const Frame in = FrameOf(testing_support::PatternPicture(width, height));
     for (const Technique& t : techniques) {
       Frame out[2];
