@@ -32,6 +32,7 @@ struct Effects : platform::hlsl::Program {
   Sampler videoSampler{this, "videoSampler"};
   Sampler intermediateSampler{this, "intermediateSampler"};
 
+  // A displaced grid point with its tangent frame.
   struct Surface {
     float3 Position;
     float3 Tangent;
@@ -39,6 +40,7 @@ struct Effects : platform::hlsl::Program {
     float3 Normal;
   };
 
+  // The 3 x 3 neighbourhood of a texel.
   struct Neighbourhood {
     float4 c;
     float4 l;
@@ -51,6 +53,7 @@ struct Effects : platform::hlsl::Program {
     float4 br;
   };
 
+  // HLSL's clamp, which the vocabulary does not name.
   static float clamp(float x, float low, float high) { return min(max(x, low), high); }
 
   static constexpr float3x3 RgbToYiq{float3(0.299f, 0.587f, 0.114f), float3(0.596f, -0.275f, -0.321f),
