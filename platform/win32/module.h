@@ -37,6 +37,9 @@ ZORAL_API DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 ZORAL_API BOOL DisableThreadLibraryCalls(HMODULE module);
 
 // `type` and `name` are each a text or an integer made with MAKEINTRESOURCEA.
+// Fault rules named after each call make it fail with the rule's Win32 error
+// (set as the last error; the call gives NULL or 0); the subject of
+// FindResourceA is the name, "#<id>" for an integer.
 ZORAL_API HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
 ZORAL_API HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 ZORAL_API DWORD SizeofResource(HMODULE module, HRSRC resource);

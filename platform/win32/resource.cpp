@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <mutex>
 #include <string_view>
 #include <vector>
 
+#include "platform/base/fault.h"
 #include "platform/win32/error.h"
 #include "platform/win32/module.h"
 
@@ -51,6 +53,19 @@ struct ResourceKey {
   }
 };
 
+// A fault rule for the call: its error becomes the last error.
+bool Injected(std::string_view call, std::string_view subject = {}) {
+  auto code = platform::fault::Take(call, subject);
+  if (!code) return false;
+  SetLastError(static_cast<DWORD>(*code));
+  return true;
+}
+
+std::string Subject(LPCSTR name) {
+  if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name));
+  return name;
+}
+
 }  // namespace
 
 namespace platform {
@@ -72,6 +87,7 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  if (Injected("FindResourceA", Subject(name))) return nullptr;
   if (!module) module = GetModuleHandleA(nullptr);
   ResourceKey wantedType(type), wantedName(name);
 
@@ -96,6 +112,7 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
 
 // A resource handle points at its entry; the entry's data stays in the module.
 HGLOBAL LoadResource(HMODULE, HRSRC resource) {
+  if (Injected("LoadResource")) return nullptr;
   if (!resource) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
@@ -104,6 +121,7 @@ HGLOBAL LoadResource(HMODULE, HRSRC resource) {
 }
 
 DWORD SizeofResource(HMODULE, HRSRC resource) {
+  if (Injected("SizeofResource")) return 0;
   if (!resource) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
@@ -111,4 +129,7 @@ DWORD SizeofResource(HMODULE, HRSRC resource) {
   return reinterpret_cast<const platform::ResourceEntry*>(resource)->size;
 }
 
-LPVOID LockResource(HGLOBAL data) { return data; }
+LPVOID LockResource(HGLOBAL data) {
+  if (Injected("LockResource")) return nullptr;
+  return data;
+}

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/base/fault.h"
 #include "platform/win32/error.h"
 #include "platform/win32/module.h"
 
@@ -52,6 +53,25 @@ TEST_F(ExecutableResources, TextAndIntegerKeysNeverMatchEachOther) {
     EXPECT_EQ(found == nullptr, c.error != 0) << c.error;
     EXPECT_EQ(GetLastError(), c.error);
   }
+}
+
+TEST_F(ExecutableResources, EachCallFailsByItsFaultRuleWithTheRulesError) {
+  platform::fault::Scope faults;
+  platform::fault::FailNext("FindResourceA", ERROR_OUTOFMEMORY, "#201");
+  EXPECT_NE(FindResourceA(nullptr, MAKEINTRESOURCEA(101), "REGISTRY"), nullptr) << "another name passes";
+  EXPECT_EQ(FindResourceA(nullptr, MAKEINTRESOURCEA(201), "RT_RCDATA"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_OUTOFMEMORY));
+  HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(201), "RT_RCDATA");
+  ASSERT_NE(found, nullptr);
+
+  platform::fault::FailNext("LoadResource", ERROR_INVALID_HANDLE);
+  EXPECT_EQ(LoadResource(nullptr, found), nullptr);
+  platform::fault::FailNext("SizeofResource", ERROR_INVALID_HANDLE);
+  EXPECT_EQ(SizeofResource(nullptr, found), 0u);
+  platform::fault::FailNext("LockResource", ERROR_INVALID_HANDLE);
+  EXPECT_EQ(LockResource(LoadResource(nullptr, found)), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(LockResource(LoadResource(nullptr, found)), kShader);
 }
 
 TEST(Resources, ModuleWithoutTableHasNoResourceSection) {

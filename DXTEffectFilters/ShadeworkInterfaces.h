@@ -1,0 +1,31 @@
+#pragma once
+// What Shadework publishes: its type library, its classes and their dual
+// interfaces. The properties are put-only; their DISPIDs are their places in
+// the table of GPUDrivenEffects.h.
+#include "platform/dxtrans/dxtrans.h"
+
+inline constexpr GUID LIBID_SHADEWORKLib = platform::Guid("{C1AC8BAA-22F7-4E9B-AFE8-871813949C01}");
+inline constexpr CLSID CLSID_GPUDrivenEffects = platform::Guid("{A7A9F00D-472C-49B3-A808-552E9A2B11AE}");
+
+// GPUDrivenEffects' dual interface, after IDispatch and IDXEffect.
+struct ZORAL_API IGPUDrivenEffects : IDXEffect {
+  STDMETHOD(put_FxType)(BSTR newVal) = 0;
+  STDMETHOD(put_FxProgress)(float newVal) = 0;
+  STDMETHOD(put_WarpProgress)(float newVal) = 0;
+  STDMETHOD(put_HeightMapFile)(BSTR newVal) = 0;
+  STDMETHOD(put_MaxZHeight)(float newVal) = 0;
+  STDMETHOD(put_BumpFileName)(BSTR newVal) = 0;
+  STDMETHOD(put_CenterX)(float newVal) = 0;
+  STDMETHOD(put_CenterY)(float newVal) = 0;
+  STDMETHOD(put_Randomize)(LONG newVal) = 0;
+  STDMETHOD(put_WavesTimeLimit)(float newVal) = 0;
+  STDMETHOD(put_WavesSourceDecay)(float newVal) = 0;
+  STDMETHOD(put_WavesSourceFreq)(float newVal) = 0;
+  STDMETHOD(put_WavesWaveLength)(float newVal) = 0;
+  STDMETHOD(put_WavesEnergyLoss)(float newVal) = 0;
+  STDMETHOD(put_WavesAmplitude)(float newVal) = 0;
+  STDMETHOD(put_FadeIOParam)(float newVal) = 0;
+  STDMETHOD(put_HeightMapMinPoint)(float newVal) = 0;
+  STDMETHOD(put_HeightMapMaxPoint)(float newVal) = 0;
+};
+ZORAL_DEFINE_IID(IGPUDrivenEffects, "{F53484F7-7BBB-4CB8-AD42-EE4CBB21287D}");
