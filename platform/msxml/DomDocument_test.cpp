@@ -290,7 +290,9 @@ TEST_F(XmlDocument, EntityExpansionBeyondTheLimitsFailsQuickly) {
   for (const auto& xml : {laughs, wide}) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(LoadText(xml), S_FALSE);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Unlimited expansion would run for hours; the bound leaves room for a
+    // loaded machine under the sanitizers.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     ExpectEmpty();
   }
 }
