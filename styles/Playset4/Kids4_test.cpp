@@ -427,6 +427,15 @@ TEST_F(Kids4Test, BuildSequencesLaysRunsFiltersTransitionsAndTheEnd) {
        {"comic 3", "comic 4", "017_end 14-17", "comic 0", "comic 1", "000 0-7", "comic 2", "comic 3", "016 7-13"},
        {"fade", "cut", "fade", "015t"},
        {{0, 3.625f}, {3.375f, 7}, {7, 10.625f}, {10.375f, 14}, {13, 17}}},
+      // A run grows over a cut, which stays where it was.
+      {"cuts at every boundary",
+       {{"000", 8}},
+       {{0, 4}, {4, 8}, {8, 12}, {12, 16}, {16, 20}},
+       {true, true, true, true},
+       {"comic 3", "comic 4", "017_end 16-20", "comic 0", "comic 1", "000 0-8", "comic 2", "001 8-12", "comic 3",
+        "016 12-16"},
+       {"cut", "cut", "cut", "cut"},
+       {}},
       // Half a second of overlap inside a run becomes a cut at its middle; the
       // picture after it keeps its media times, and the picture compositor's
       // entry comes before the hook's own.
