@@ -61,6 +61,13 @@ struct ImageEffect {
   static constexpr std::u16string_view kSloMoFactor = u"SloMoFactor";
   // The effect type of slow motion (the dictionary's "Deinterlace").
   static constexpr LONG kSlowMotionType = 17;
+  // The flash of colour that one style lays on musical events: its size, its
+  // place in the frame and its colour (0xRRGGBB).
+  static constexpr std::u16string_view kFlashWidth = u"FlashWidth";
+  static constexpr std::u16string_view kFlashHeight = u"FlashHeight";
+  static constexpr std::u16string_view kFlashXPos = u"FlashXPos";
+  static constexpr std::u16string_view kFlashYPos = u"FlashYPos";
+  static constexpr std::u16string_view kFlashColor = u"FlashColor";
 };
 
 struct PlacementWrapper {

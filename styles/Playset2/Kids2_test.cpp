@@ -37,6 +37,7 @@ namespace moo = testing_support::moo;
 using destl::outside::ImageEffect;
 using destl::outside::MooPlayer;
 using destl::outside::PlacementWrapper;
+using destl::testing::FindProperty;
 using platform::des::Property;
 using WipeSet = Kids2::WipeSet;
 
@@ -72,12 +73,6 @@ std::ostream& operator<<(std::ostream& out, const Described& d) {
   if (!d.animation.empty()) return out << d.animation << " + " << d.sound;
   return out << "mask " << d.mask << " " << d.width << "/" << d.softness << " colour " << std::hex << d.colour
              << std::dec << " + " << d.sound;
-}
-
-const Property* Find(const std::vector<Property>& properties, std::u16string_view name) {
-  for (const Property& p : properties)
-    if (p.name == name) return &p;
-  return nullptr;
 }
 
 // ---- the transitions as the style's text lays them out
@@ -172,11 +167,7 @@ class Kids2Test : public destl::testing::WriterFixture {
 
   // The properties and class a parameter set writes on a node over (0, 1) s.
   std::vector<Property> Written(const destl::EffectParam& param, CLSID* clsid = nullptr) {
-    auto node = Node(param.IsTransition() ? TIMELINE_MAJOR_TYPE_TRANSITION : TIMELINE_MAJOR_TYPE_EFFECT);
-    EXPECT_EQ(node->SetStartStop2(0, 1), S_OK);
-    const WriteOptions options{0, -1};
-    EXPECT_EQ(param.Clone()->ApplyWithOptions(timeline.get(), nullptr, node.get(), &options), S_OK);
-    const platform::des::NodeView view = platform::des::ReadNode(node.get());
+    const platform::des::NodeView view = WrittenNode(param);
     if (clsid) *clsid = view.subObject;
     return view.properties;
   }
@@ -186,11 +177,11 @@ class Kids2Test : public destl::testing::WriterFixture {
     CLSID clsid{};
     const std::vector<Property> properties = Written(param, &clsid);
     const auto integer = [&](std::u16string_view name, LONG otherwise) {
-      const Property* p = Find(properties, name);
+      const Property* p = FindProperty(properties, name);
       return p ? static_cast<LONG>(p->values.at(0).integer) : otherwise;
     };
     if (clsid == MooPlayer::kClsid) {
-      const Property* file = Find(properties, u"MooFile");
+      const Property* file = FindProperty(properties, u"MooFile");
       d.animation = file ? platform::WideToUtf8(file->values.at(0).text) : "?";
       if (d.animation.ends_with(".moo")) d.animation.resize(d.animation.size() - 4);
     } else {
@@ -355,7 +346,7 @@ TEST_F(Kids2Test, SetupGivesTheMediaTargetsAndTheFlatCandidate) {
   const std::vector<Property> written = Written(*kids2_->Flat().Candidates()[0], &clsid);
   EXPECT_EQ(clsid, ImageEffect::kClsid);
   EXPECT_FALSE(kids2_->Flat().Candidates()[0]->IsTransition());
-  const Property* type = Find(written, u"EffectType");
+  const Property* type = FindProperty(written, u"EffectType");
   ASSERT_NE(type, nullptr);
   EXPECT_EQ(type->values, (std::vector{destl::testing::IntValue(10)})) << "the dictionary's \"Enrich\"";
 }

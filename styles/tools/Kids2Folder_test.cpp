@@ -7,23 +7,17 @@
 #include <string>
 
 #include "engine/moo/MooDuration.h"
-#include "platform/gdiplus/testing/StartedGdiplus.h"
-#include "platform/win32/files.h"
-#include "styles/tools/testing/StyleManifests.h"
-#include "timeline/StringUtil.h"
+#include "styles/tools/testing/StyleFolderFiles.h"
 
 namespace style_folder {
 namespace {
 
 constexpr int kKids2Module = 2;
 
-// Kids2's overlay animations: the unit its sound table gives one, in s.ff; 0
-// where the table gives none and the length is the folder's choice.
-struct Overlay {
-  const char* name;
-  double unit;
-};
-constexpr Overlay kOverlays[] = {
+using testing::OverlayUnit;
+
+// Kids2's overlay animations.
+constexpr OverlayUnit kOverlays[] = {
     {"001", 8.25}, {"002", 0}, {"003", 6.22}, {"004", 0},  {"005", 0}, {"006", 0},     {"007", 6.10}, {"008", 0},
     {"009", 6.12}, {"010", 0}, {"011", 0},    {"012", 10.12}, {"013", 0}, {"014", 0}, {"015", 5.02}, {"016", 0},
     {"017", 0},    {"018", 0}, {"019", 0},    {"020", 0},  {"021", 0}, {"022", 5.22},  {"023", 0},
@@ -47,23 +41,10 @@ constexpr const char16_t* kSounds[] = {
     u"sfx\\cake-candle-ding-single-shot-1.21.mp3",
 };
 
-// The style folder as the style builds it: the module's folder and base name,
-// then '\'.
-std::u16string StylePath() {
-  return platform::testing::WidePath(testing::BuiltFolder(kKids2Module)) + u"\\";
-}
+std::u16string StylePath() { return testing::BuiltStylePath(kKids2Module); }
 
 TEST(Kids2Folder, EachOverlayAnimationLastsItsUnitOrAChosenLength) {
-  for (const Overlay& overlay : kOverlays) {
-    const std::u16string file = platform::Utf8ToWide(overlay.name) + u".moo";
-    const float seconds = MooDuration(StylePath(), file);
-    if (overlay.unit > 0) {
-      EXPECT_FLOAT_EQ(seconds, static_cast<float>(SmpteToSeconds(overlay.unit))) << overlay.name;
-    } else {
-      EXPECT_GE(seconds, 3.0f) << overlay.name;
-      EXPECT_LE(seconds, 7.0f) << overlay.name;
-    }
-  }
+  testing::ExpectOverlayLengths(StylePath(), kOverlays, 3.0f, 7.0f);
 }
 
 TEST(Kids2Folder, EachSpinTransitionLastsASecond) {
@@ -71,14 +52,7 @@ TEST(Kids2Folder, EachSpinTransitionLastsASecond) {
     EXPECT_FLOAT_EQ(MooDuration(StylePath(), platform::Utf8ToWide(spin) + u".moo"), 1.0f) << spin;
 }
 
-TEST(Kids2Folder, TheSoundsAreFoundThroughEitherSeparator) {
-  for (const char16_t* sound : kSounds) {
-    const std::string path = platform::WideToUtf8(StylePath() + sound);
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES) << path;
-    EXPECT_EQ(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u) << path;
-  }
-}
+TEST(Kids2Folder, TheSoundsAreFoundThroughEitherSeparator) { testing::ExpectFiles(StylePath(), kSounds); }
 
 }  // namespace
 }  // namespace style_folder

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/des/testing/DesFixture.h"
 #include "timeline/EffectParam.h"
@@ -14,6 +16,7 @@
 namespace destl::testing {
 
 using platform::des::NodeView;
+using platform::des::Property;
 using platform::des::testing::ComPtr;
 using platform::des::testing::kSecond;
 using platform::des::testing::QueryAs;
@@ -44,6 +47,22 @@ class WriterFixture : public platform::des::testing::DesFixture {
   }
   // The track of VideoTrack as read back.
   NodeView WrittenTrack() { return platform::des::ReadTimeline(timeline.get()).groups.at(0).layers.at(0).layers.at(0); }
+  // A copy of `param` written on a fresh node of its kind over (0, 1) s, as
+  // every writer enters it, and read back: its class and its properties.
+  NodeView WrittenNode(const destl::EffectParam& param) {
+    auto node = Node(param.IsTransition() ? TIMELINE_MAJOR_TYPE_TRANSITION : TIMELINE_MAJOR_TYPE_EFFECT);
+    EXPECT_EQ(node->SetStartStop2(0, 1), S_OK);
+    const WriteOptions options{0, -1};
+    EXPECT_EQ(param.Clone()->ApplyWithOptions(timeline.get(), nullptr, node.get(), &options), S_OK);
+    return platform::des::ReadNode(node.get());
+  }
 };
+
+// The first property of that name; null when there is none.
+inline const Property* FindProperty(const std::vector<Property>& properties, std::u16string_view name) {
+  for (const Property& p : properties)
+    if (p.name == name) return &p;
+  return nullptr;
+}
 
 }  // namespace destl::testing
