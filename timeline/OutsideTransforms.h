@@ -70,6 +70,22 @@ struct ImageEffect {
   static constexpr std::u16string_view kFlashColor = u"FlashColor";
 };
 
+// The editing services' SMPTE wipe as the styles drive it: a pattern by
+// number, or a grey picture mask by file, with a border; the pattern may be
+// repeated across and down the frame.
+struct SmpteWipe {
+  static constexpr CLSID kClsid = platform::Guid("{DE75D012-7A65-11D2-8CEA-00A0C9441E20}");
+  static constexpr std::u16string_view kMaskNum = u"MaskNum";
+  static constexpr std::u16string_view kMaskName = u"MaskName";
+  static constexpr std::u16string_view kBorderWidth = u"BorderWidth";
+  static constexpr std::u16string_view kBorderSoftness = u"BorderSoftness";
+  static constexpr std::u16string_view kBorderColor = u"BorderColor";
+  static constexpr std::u16string_view kReplicateX = u"ReplicateX";
+  static constexpr std::u16string_view kReplicateY = u"ReplicateY";
+  static constexpr std::u16string_view kOffsetX = u"OffsetX";
+  static constexpr std::u16string_view kOffsetY = u"OffsetY";
+};
+
 struct PlacementWrapper {
   static constexpr CLSID kClsid = platform::Guid("{1E680528-EBD9-4F0F-AD2F-B01ED04EE903}");
   static constexpr std::u16string_view kCentreX = u"CentreX";

@@ -111,7 +111,6 @@ constexpr LONG kEnrichEffectType = 10;
 
 // ---- the transition list
 
-constexpr CLSID kSmpteWipe = platform::Guid("{DE75D012-7A65-11D2-8CEA-00A0C9441E20}");
 // Border sizes are fractions of this many pixels.
 constexpr double kBorderScale = 277.128;
 
@@ -273,7 +272,7 @@ void Kids2::SetupStyle() {
 std::shared_ptr<destl::EffectParam> Kids2::MakeMaskWipe(std::int32_t mask, float borderWidth, float borderSoftness,
                                                         std::int32_t borderColour,
                                                         std::shared_ptr<SoundFX> sound) const {
-  auto wipe = std::make_shared<MPEffectParam>(kSmpteWipe, MPEffectParam::kPlainTransition);
+  auto wipe = std::make_shared<MPEffectParam>(destl::outside::SmpteWipe::kClsid, MPEffectParam::kPlainTransition);
   wipe->SetInt("MaskNum", mask);
   // Toward zero, as the wipe's pixel sizes always were.
   wipe->SetInt("BorderWidth", static_cast<LONG>(borderWidth * kBorderScale));

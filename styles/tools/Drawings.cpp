@@ -114,6 +114,10 @@ Picture Draw(Drawing drawing, int width, int height, std::span<const Rgba> colou
     }
     case Drawing::Ramp:
       return Paint(width, height, [&](int x, int) { return Grey(width > 1 ? static_cast<double>(x) / (width - 1) : 1); });
+    case Drawing::Diagonal: {
+      const double across = std::max(1, width + height - 2);
+      return Paint(width, height, [&](int x, int y) { return Grey((x + y) / across); });
+    }
     case Drawing::Spot: {
       const double corner = std::hypot(width / 2.0, height / 2.0);
       return Paint(width, height, [&](int x, int y) { return Grey(1 - FromCentre(x, y, width, height) / corner); });

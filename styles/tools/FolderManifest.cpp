@@ -31,7 +31,7 @@ struct Drawn {
 constexpr Drawn kDrawings[] = {
     {"gradient", Drawing::Gradient, 2}, {"stripes", Drawing::Stripes, 2}, {"checks", Drawing::Checks, 2},
     {"rings", Drawing::Rings, 2},       {"dots", Drawing::Dots, 2},       {"ramp", Drawing::Ramp, 0},
-    {"spot", Drawing::Spot, 0},
+    {"spot", Drawing::Spot, 0},         {"diagonal", Drawing::Diagonal, 0},
 };
 
 constexpr std::string_view kPlaceholders[] = {"VIDEO - A", "VIDEO - B", "MASKED-VIDEO-A", "MASKED-VIDEO-B"};

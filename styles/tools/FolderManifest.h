@@ -58,6 +58,7 @@ enum class Drawing {
   Dots,      // discs of the later colours on the first
   Ramp,      // a grey mask from black on the left to white on the right
   Spot,      // a grey mask from white in the centre to black at the corners
+  Diagonal,  // a grey mask from black at the top left to white at the bottom right
 };
 
 // A picture: PNG, JPEG or BMP by its extension (".png", ".jpg", ".bmp").
