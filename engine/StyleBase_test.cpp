@@ -14,6 +14,7 @@
 
 #include "engine/Exceptions.h"
 #include "engine/testing/HostedStyle.h"
+#include "engine/testing/NamedModule.h"
 #include "engine/testing/TestStyle.h"
 #include "engine/ThisModule.h"
 #include "host/TestHost.h"
@@ -94,31 +95,6 @@ class StyleTest : public ::testing::Test {
 };
 
 // ---- identity
-
-// A copy of an empty module under a chosen file name, loaded while it lives.
-class NamedModule {
- public:
-  NamedModule(const testing_support::TempDir& dir, const std::string& name)
-      : path_(dir.path() / (name + ".so")) {
-    std::filesystem::copy_file(ZORAL_NAMED_MODULE, path_);
-    handle_ = LoadLibraryA(path_.c_str());
-  }
-  ~NamedModule() {
-    if (handle_) FreeLibrary(handle_);
-  }
-  NamedModule(const NamedModule&) = delete;
-  NamedModule& operator=(const NamedModule&) = delete;
-
-  HMODULE handle() const { return handle_; }
-  // Where its style folder is: beside the module, named like it.
-  std::string Folder() const {
-    return std::filesystem::canonical(path_).parent_path().string() + "/" + path_.stem().string() + "\\";
-  }
-
- private:
-  std::filesystem::path path_;
-  HMODULE handle_ = nullptr;
-};
 
 std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 std::u16string Take(BSTR& text) {
