@@ -164,19 +164,6 @@ constexpr Slide kSlideCycle[] = {kDown, kDown, kLeft, kDown, kDown, kDown, kLeft
 
 }  // namespace
 
-destl::Track& Kids5::BlockComposition::Slot(int slot) {
-  std::optional<destl::Track>& track = slots.at(static_cast<std::size_t>(slot));
-  if (!track) track.emplace().SetKind(destl::Track::kVideo);
-  return *track;
-}
-
-destl::Composition Kids5::BlockComposition::Finished() const {
-  destl::Composition finished = composition;
-  for (const std::optional<destl::Track>& track : slots)
-    if (track) finished.AddTrack(*track);
-  return finished;
-}
-
 Kids5::Kids5() {
   nameTable_.SetTable(kNames);
   descriptionTable_.SetTable(kDescriptions);

@@ -1,8 +1,9 @@
 // Kids5's compositor hook: the blocks of segments that its animations play over.
+#include "styles/Playset5/Kids5.h"
+
 #include <algorithm>
 
 #include "engine/construct/BoundaryTightening.h"
-#include "styles/Playset5/Kids5.h"
 
 namespace {
 

@@ -1,11 +1,13 @@
 // Kids5's timeline assembly: the shared steps of constr::TimelineAssembly
 // around a video part of its own, the blocks alternating between two video
 // compositions.
+#include "styles/Playset5/Kids5.h"
+
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "engine/construct/TimelineAssembly.h"
-#include "styles/Playset5/Kids5.h"
 
 namespace {
 
@@ -98,6 +100,19 @@ void Kids5::BuildTimeline(IZRAppInfo* appInfo, HostDataRef<IMusicData>& musicDat
     placedSpans.push_back(effectSpans.at(k));
   }
   assembly.Finish(placed, placedSpans, timeline);
+}
+
+destl::Track& Kids5::BlockComposition::Slot(int slot) {
+  std::optional<destl::Track>& track = slots.at(static_cast<std::size_t>(slot));
+  if (!track) track.emplace().SetKind(destl::Track::kVideo);
+  return *track;
+}
+
+destl::Composition Kids5::BlockComposition::Finished() const {
+  destl::Composition finished = composition;
+  for (const std::optional<destl::Track>& track : slots)
+    if (track) finished.AddTrack(*track);
+  return finished;
 }
 
 void Kids5::AddClip(BlockComposition& block, int slot, destl::SrcClip clip, TimelineAssembly& assembly,
