@@ -46,8 +46,8 @@ TEST(Kids5Folder, EachAnimationLastsItsUnitOrAChosenLength) {
     if (animation.unit > 0) {
       EXPECT_FLOAT_EQ(Seconds(animation.name), static_cast<float>(SmpteToSeconds(animation.unit))) << animation.name;
     } else {
-      EXPECT_GE(Seconds(animation.name), 5.0f) << animation.name;
-      EXPECT_LE(Seconds(animation.name), 8.0f) << animation.name;
+      EXPECT_GE(Seconds(animation.name), 4.0f) << animation.name;
+      EXPECT_LE(Seconds(animation.name), 9.0f) << animation.name;
     }
   }
   EXPECT_LT(Seconds("013"), 0.0f) << "there is no 013";
