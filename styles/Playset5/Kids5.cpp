@@ -1,8 +1,22 @@
 #include "styles/Playset5/Kids5.h"
 
-#include "engine/NotYetBuilt.h"
+#include <array>
+#include <span>
+#include <string>
+
+#include "engine/construct/TransferCurve.h"
+#include "engine/effects/MooSequencer.h"
+#include "timeline/MPEffectParam.h"
+#include "timeline/SoundFX.h"
+#include "timeline/StringUtil.h"
+#include "timeline/TransParam.h"
 
 namespace {
+
+using constr::CurvePoint;
+using constr::TypePoint;
+
+// ---- names
 
 constexpr LocalizedStringRow kNames[] = {
     {0x0406, "Borte-tit"},
@@ -47,6 +61,107 @@ constexpr LocalizedStringRow kDescriptions[] = {
     {0, ""},
 };
 
+// ---- sound levels, set when the module loads: steps below a base of -6 dB
+
+constexpr float kBaseDb = -6.0f;
+float Level(float decibels) { return static_cast<float>(DecibelToPowerRatio(decibels)); }
+
+const float blindLevel = Level(kBaseDb);               // "roll-up-blind" and the slides
+const float catLevel = Level(kBaseDb - 2.0f);          // "cat-falling-down" of "010", "cat-tied-to-ballon"
+const float fallingCatLevel = Level(kBaseDb - 1.5f);   // "cat-falling-down" of "005"
+const float windowLevel = Level(kBaseDb - 1.0f);       // "window-open", "window2-open", "window2-close", "flower"
+const float birdLevel = Level(kBaseDb - 3.0f);         // "bird"
+const float firstSkateLevel = Level(kBaseDb - 5.0f);   // "skateboard-slide1"
+const float secondSkateLevel = Level(kBaseDb - 4.0f);  // "skateboard-slide2"
+
+// Seconds of an "s.ff" time (seconds and frames at 30 a second).
+float Sff(double secondsAndFrames) { return static_cast<float>(SmpteToSeconds(secondsAndFrames)); }
+
+// ---- the setup hook
+
+constexpr float kTempo = 110.0f;
+constexpr float kCutPattern[] = {4.0f, 4.0f, 8.0f, 4.0f};
+// Intensity to a factor on the cut length.
+constexpr CurvePoint kCutLengthFactorCurve[] = {{0.0f, 2.0f}, {0.4f, 1.0f}, {0.6f, 1.0f}, {1.0f, 0.5f}};
+// Every boundary is a transition candidate.
+constexpr TypePoint kTransitionTypeCurve[] = {{0.0f, constr::kTransitionType}, {1.0f, constr::kTransitionType}};
+// Intensity to the transition's length in beats.
+constexpr CurvePoint kTransitionLengthCurve[] = {{0.0f, 2.0f}, {0.4f, 1.0f}, {1.0f, 1.0f}};
+// (low 1, low 2, high 1, high 2).
+constexpr float kTargetRanges[] = {0.8f, -1.0f, 1.0f, -1.0f};
+
+// ---- the animations
+
+// Entry 0 is the intro, 1 to 12 the middle cycle, 13 ("014") the end.
+constexpr const char* kEntries[] = {"000", "001", "002", "003", "004", "005", "006",
+                                    "007", "008", "009", "010", "011", "012", "014"};
+constexpr std::int32_t kFirstMiddleEntry = 1;
+constexpr std::int32_t kEndEntry = 13;
+
+// Sounds by entry. Every time is s.ff; each table's unit is the animation's
+// own length; the media play from their start to their end.
+const SoundFX::Row kBlindSounds[] = {
+    // file, start, fade-in, fade-out, end, media start, media stop, rate exponent, level
+    {u"roll-up-blind-2.01.mp3", Sff(1), 0, Sff(0.03), Sff(2.05), 0, -1, 0, blindLevel},
+    {u"cat-falling-down-2.04.mp3", Sff(1.13), 0, Sff(0.03), Sff(2), 0, -1, 0, fallingCatLevel},
+};
+const SoundFX::Row kWindowSounds[] = {
+    {u"window-open-1.15.mp3", Sff(1.2), 0, Sff(0.03), Sff(2.24), 0, -1, 0, windowLevel},
+};
+const SoundFX::Row kSecondWindowSounds[] = {
+    {u"window2-open-1.12.mp3", Sff(2.02), 0, Sff(0.03), Sff(2.23), 0, -1, 0, windowLevel},
+    {u"window2-close-0.23.mp3", Sff(5.09), 0, 0, Sff(5.29), 0, -1, 0, windowLevel},
+};
+const SoundFX::Row kBirdSounds[] = {
+    {u"bird-2.04.mp3", Sff(4), 0, Sff(0.15), Sff(6.15), 0, -1, 0, birdLevel},
+};
+const SoundFX::Row kFlowerSounds[] = {
+    {u"flower-3.22.mp3", Sff(4), Sff(0.1), Sff(0.1), Sff(7), 0, -1, 0, windowLevel},
+};
+const SoundFX::Row kCatSounds[] = {
+    {u"cat-falling-down-2.04.mp3", Sff(1.28), Sff(0.08), Sff(0.2), Sff(3), 0, -1, 0, catLevel},
+};
+const SoundFX::Row kBalloonSounds[] = {
+    {u"cat-tied-to-ballon-1.23.mp3", Sff(1.02), Sff(0.08), Sff(2), Sff(4.11), 0, -1, 0, catLevel},
+};
+const SoundFX::Row kFirstSkateSounds[] = {
+    {u"skateboard-slide1-1.26.mp3", 0, 0, Sff(0.1), Sff(2.04), 0, -1, 0, firstSkateLevel},
+};
+const SoundFX::Row kSecondSkateSounds[] = {
+    {u"skateboard-slide2-1.20.mp3", Sff(0.03), 0, Sff(0.1), Sff(3.04), 0, -1, 0, secondSkateLevel},
+};
+
+struct EntrySounds {
+  const char* entry;
+  float unit;  // seconds
+  std::span<const SoundFX::Row> rows;
+};
+// In the order they are attached.
+const EntrySounds kEntrySounds[] = {
+    {"005", Sff(7), kBlindSounds},         {"004", Sff(7.15), kWindowSounds},   {"011", Sff(7.02), kSecondWindowSounds},
+    {"007", Sff(6.2), kBirdSounds},        {"000", Sff(10), kFlowerSounds},     {"010", Sff(6.17), kCatSounds},
+    {"009", Sff(7.15), kBalloonSounds},    {"002", Sff(8.1), kFirstSkateSounds}, {"003", Sff(7), kSecondSkateSounds},
+};
+
+// ---- the slides
+
+enum Slide { kLeft, kRight, kUp, kDown };
+struct SlideRow {
+  const char* animation;
+  const WCHAR* sound;
+};
+constexpr SlideRow kSlides[] = {
+    {"trans/slide-left", u"slide-left-short-1.23.mp3"},
+    {"trans/slide-right", u"slide-left-short-1.23.mp3"},
+    {"trans/slide-up", u"slide-up-2.01.mp3"},
+    {"trans/slide-down", u"slide-down-1.15.mp3"},
+};
+// A slide's sound over the whole slide, as fractions of it.
+constexpr float kSlideSoundFade = 0.1f;
+constexpr float kSlideSoundEnd = 1.0f;
+constexpr Slide kSlideCycle[] = {kDown, kDown, kLeft, kDown, kDown, kDown, kLeft,
+                                 kUp,   kUp,   kUp,   kRight, kUp,  kRight};
+
 }  // namespace
 
 Kids5::Kids5() {
@@ -54,4 +169,57 @@ Kids5::Kids5() {
   descriptionTable_.SetTable(kDescriptions);
 }
 
-void Kids5::SetupStyle() { throw NotYetBuiltError("Kids5::SetupStyle"); }
+void Kids5::SetupStyle() {
+  slideCycle_.clear();
+  entryLengths_.clear();
+  blockRanges_.clear();
+  entryEffects_.clear();
+  newTransitions_.clear();
+  slideIndex_ = -1;
+  defaultTempo_ = kTempo;
+  cutPointSelector_->SetCutPattern(kCutPattern);
+  cutPointSelector_->SetLengthFactorCurve(kCutLengthFactorCurve);
+  transitionSelector_->SetTypeCurve(kTransitionTypeCurve);
+  transitionSelector_->SetLengthCurve(kTransitionLengthCurve);
+  mediaSelector_->SetTargetRanges(kTargetRanges);
+  BuildSequenceList();
+  BuildSlideTransitions();
+}
+
+void Kids5::BuildSequenceList() {
+  segmentEffect_.clear();
+  MooSequencer sequencer(StylePath(nullptr));
+  const std::u16string soundFolder = StylePath(u"sfx\\");
+  for (const EntrySounds& sounds : kEntrySounds)
+    sequencer.AttachSoundFX(sounds.entry, SoundFX::Create(soundFolder, sounds.unit, sounds.rows));
+
+  firstMiddleEntry_ = kFirstMiddleEntry;
+  endEntry_ = kEndEntry;
+  for (const char* entry : kEntries) {
+    const float length = sequencer.GetEntryValue(entry);
+    // An animation whose file cannot be read is none: its place stays empty,
+    // so that the blocks still find theirs.
+    std::shared_ptr<destl::EffectParam> animation;
+    if (length >= 0) animation = sequencer.MakeMooEffect(entry, MooSequencer::kEffectForm, false);
+    entryEffects_.push_back(std::move(animation));
+    entryLengths_.push_back(length);
+  }
+}
+
+void Kids5::BuildSlideTransitions() {
+  MooSequencer sequencer(StylePath(nullptr));
+  const std::u16string soundFolder = StylePath(u"sfx\\");
+  std::array<std::shared_ptr<destl::EffectParam>, std::size(kSlides)> slides;
+  for (std::size_t k = 0; k < slides.size(); ++k) {
+    const SoundFX::Row sound[] = {
+        {kSlides[k].sound, 0.0f, kSlideSoundFade, kSlideSoundFade, kSlideSoundEnd, 0.0f, -1.0f, 0.0f, blindLevel}};
+    sequencer.AttachSoundFX(kSlides[k].animation, SoundFX::Create(soundFolder, 1.0f, sound));
+  }
+  for (std::size_t k = 0; k < slides.size(); ++k)
+    slides[k] = sequencer.MakeMooEffect(kSlides[k].animation, MooSequencer::kTransitionForm, false);
+  for (const Slide slide : kSlideCycle) slideCycle_.push_back(slides[slide]);
+
+  transitionSelector_->AddTransition(std::make_shared<destl::TransParam>(destl::TransParam::kFade));
+  transitionSelector_->SetLengthScale(1.0f);
+  transitionSelector_->SetMinShotBeats(0.0f);
+}
