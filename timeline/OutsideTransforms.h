@@ -94,6 +94,11 @@ struct PicturePaste {
   static constexpr std::u16string_view kSimplePasteOperation = u"SimplePasteOperation";
 };
 
+// The editing services' own SMPTE wipe: a numbered mask, or a mask picture.
+struct SmpteWipe {
+  static constexpr CLSID kClsid = platform::Guid("{DE75D012-7A65-11D2-8CEA-00A0C9441E20}");
+};
+
 struct ColourMix {
   static constexpr CLSID kClsid = platform::Guid("{F0BA00A2-A4CC-4D1B-871F-8EA152BADBC6}");
   static constexpr std::u16string_view kColor = u"Color";
