@@ -294,8 +294,8 @@ void Kids1::AddRippleMask(std::int32_t mask, float borderWidth, float borderSoft
       MakeRippleMaskEffect(mask, borderWidth, borderSoftness, offsetX, offsetY, mix, pitch, level));
 }
 
-std::shared_ptr<destl::EffectParam> Kids1::MakeWateryDissolve(float bumpiness, float rippleStart,
-                                                              float rippleMiddle, float rippleEnd) const {
+std::shared_ptr<destl::EffectParam> Kids1::MakeWateryDissolve(float bumpiness, float rippleStart, float rippleMiddle,
+                                                              float rippleEnd) const {
   if (gpuEffectLevel < kShadeworkLevel) return std::make_shared<destl::TransParam>(destl::TransParam::kFade);
 
   auto dissolve =

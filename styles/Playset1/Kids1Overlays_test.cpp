@@ -1,8 +1,6 @@
 // Kids1's overlay animations: their underwater sounds, the intro, the outro
 // and three shuffled passes over the seventeen middle animations, and the
 // playing speed by the music's intensity.
-#include "styles/Playset1/Kids1.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +15,7 @@
 #include "engine/effects/testing/ShuffledPasses.h"
 #include "engine/testing/HostedStyle.h"
 #include "platform/win32/codepage.h"
+#include "styles/Playset1/Kids1.h"
 #include "tests/fixtures/MooFiles.h"
 #include "tests/support/TempDir.h"
 #include "timeline/MPEffectParam.h"
@@ -108,12 +107,24 @@ TEST_F(Kids1OverlayTest, SoundsOfTheTablesAreFractionsOfTheirAnimations) {
         {u"bubble-short-2.15.mp3", Sff(6, 4), Sff(0, 14), Sff(6, 20), -1, bubble}}},
       // One bubble that fades out over 0.8 of its time.
       {"001", Sff(5, 15), {{u"bubble-short-2.15.mp3", Sff(0, 15), 0.8 * (1 - 0.5), 1, -1, bubble}}},
-      {"007", Sff(6, 7), {{u"bubble-short-2.15.mp3", Sff(1, 11), 0.8 * (Sff(1, 28) - Sff(1, 11)), Sff(1, 28), -1, bubble}}},
-      {"009", Sff(6, 27), {{u"bubble-short-2.15.mp3", Sff(1, 23), 0.8 * (Sff(2, 11) - Sff(1, 23)), Sff(2, 11), -1, bubble}}},
-      {"010", Sff(6, 27), {{u"bubble-short-2.15.mp3", Sff(1, 22), 0.8 * (Sff(2, 11) - Sff(1, 22)), Sff(2, 11), -1, bubble}}},
-      {"012", Sff(7, 15), {{u"bubble-short-2.15.mp3", Sff(2, 5), 0.8 * (Sff(2, 25) - Sff(2, 5)), Sff(2, 25), -1, bubble}}},
-      {"013", Sff(5, 25), {{u"bubble-short-2.15.mp3", Sff(0, 21), 0.8 * (Sff(1, 7) - Sff(0, 21)), Sff(1, 7), -1, bubble}}},
-      {"017", Sff(5, 15), {{u"bubble-short-2.15.mp3", Sff(0, 12), 0.8 * (Sff(0, 29) - Sff(0, 12)), Sff(0, 29), -1, bubble}}},
+      {"007",
+       Sff(6, 7),
+       {{u"bubble-short-2.15.mp3", Sff(1, 11), 0.8 * (Sff(1, 28) - Sff(1, 11)), Sff(1, 28), -1, bubble}}},
+      {"009",
+       Sff(6, 27),
+       {{u"bubble-short-2.15.mp3", Sff(1, 23), 0.8 * (Sff(2, 11) - Sff(1, 23)), Sff(2, 11), -1, bubble}}},
+      {"010",
+       Sff(6, 27),
+       {{u"bubble-short-2.15.mp3", Sff(1, 22), 0.8 * (Sff(2, 11) - Sff(1, 22)), Sff(2, 11), -1, bubble}}},
+      {"012",
+       Sff(7, 15),
+       {{u"bubble-short-2.15.mp3", Sff(2, 5), 0.8 * (Sff(2, 25) - Sff(2, 5)), Sff(2, 25), -1, bubble}}},
+      {"013",
+       Sff(5, 25),
+       {{u"bubble-short-2.15.mp3", Sff(0, 21), 0.8 * (Sff(1, 7) - Sff(0, 21)), Sff(1, 7), -1, bubble}}},
+      {"017",
+       Sff(5, 15),
+       {{u"bubble-short-2.15.mp3", Sff(0, 12), 0.8 * (Sff(0, 29) - Sff(0, 12)), Sff(0, 29), -1, bubble}}},
   };
   MooSequencer sequencer(Folder());
   kids1_->ConfigureOverlays(sequencer);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,11 @@
 #include "engine/construct/testing/TransitionsInTurn.h"
 #include "engine/testing/HostedStyle.h"
 #include "platform/d3d9/D3DControl.h"
+#include "platform/dxtrans/TransformDriver.h"
 #include "platform/registry/testing/PrivateRegistry.h"
-#include "styles/Playset1/testing/ShadeworkSwitch.h"
 #include "platform/win32/codepage.h"
+#include "styles/Playset1/testing/ShadeworkSwitch.h"
+#include "tests/support/ServerModule.h"
 #include "timeline/EffectClsids.h"
 #include "timeline/OutsideTransforms.h"
 #include "timeline/StringUtil.h"
@@ -97,7 +100,8 @@ std::vector<std::u16string> Names(const std::vector<Property>& properties) {
 // The values of a property's keyframes, and their times as fractions of 1 s.
 std::vector<double> Reals(const Property& p) {
   std::vector<double> values;
-  for (const auto& v : p.values) values.push_back(v.vt == VT_BSTR ? 0 : v.vt == VT_R4 || v.vt == VT_R8 ? v.real : v.integer);
+  for (const auto& v : p.values)
+    values.push_back(v.vt == VT_BSTR ? 0 : v.vt == VT_R4 || v.vt == VT_R8 ? v.real : v.integer);
   return values;
 }
 std::vector<double> Times(const Property& p) {
@@ -155,9 +159,8 @@ std::vector<Described> Expected(unsigned seed, int level) {
         const float edge = (r & 2) ? -0.5f : 0.5f;
         const float free = In(-0.5f, 0.5f);
         const float x = (r & 1) ? edge : free, y = (r & 1) ? free : edge;
-        list.push_back({Kind::kRipple,
-                        {std::trunc(x * double{kWidth}), std::trunc(y * double{kHeight}), mix, pitch, level},
-                        gpu});
+        list.push_back(
+            {Kind::kRipple, {std::trunc(x * double{kWidth}), std::trunc(y * double{kHeight}), mix, pitch, level}, gpu});
       }
       filled += group;
       if (filled >= slots) break;
@@ -263,7 +266,8 @@ class Kids1Test : public destl::testing::WriterFixture {
       d.values = {mix ? 1 - 2 * Times(*mix).at(1) : -1, value(u"VideoColorMix", 3)};
     } else if (clsid == SmpteWipe::kClsid) {
       d.kind = Kind::kRipple;
-      const Property* tint = written.children.empty() ? nullptr : Find(written.children[0].properties, u"VideoColorMix");
+      const Property* tint =
+          written.children.empty() ? nullptr : Find(written.children[0].properties, u"VideoColorMix");
       d.values = {value(u"OffsetX"), value(u"OffsetY"), tint ? Reals(*tint).at(3) : -1,
                   sound ? sound->rateExponent : -1, sound ? sound->level : -1};
       d.waves = written.children.size() == 2 && written.children[1].subObject == kGPUDrivenEffects;
@@ -319,8 +323,8 @@ TEST_F(Kids1Test, SetupKeepsTheTempoAndGivesTheEngineItsCutsAndTargets) {
   struct Factor {
     float intensity, factor;
   };
-  for (const Factor f : {Factor{0.0f, 3.0f}, Factor{0.325f, 2.5f}, Factor{0.65f, 2.0f}, Factor{0.825f, 1.5f},
-                         Factor{1.0f, 1.0f}}) {
+  for (const Factor f :
+       {Factor{0.0f, 3.0f}, Factor{0.325f, 2.5f}, Factor{0.65f, 2.0f}, Factor{0.825f, 1.5f}, Factor{1.0f, 1.0f}}) {
     for (int i = 0; i < 8; ++i)
       EXPECT_FLOAT_EQ(kids1_->CutPoints().CutLength(f.intensity, i, 60.0f), pattern[i % 6] * f.factor)
           << f.intensity << " " << i;
@@ -347,7 +351,7 @@ TEST_F(Kids1Test, SetupGivesTransitionsBelowIntensityPoint65) {
     float overlap;  // seconds of transition, 0 for a cut
   };
   const Boundary boundaries[] = {
-      {0.0f, 4.0f, 1.0f},   // 2 beats
+      {0.0f, 4.0f, 1.0f},    // 2 beats
       {0.5f, 4.0f, 0.875f},  // 1.75 beats
       {0.64f, 4.0f, 0.84f},  // 1.68 beats
       {0.65f, 4.0f, 0.0f},  {1.0f, 4.0f, 0.0f},
@@ -467,11 +471,11 @@ TEST_F(Kids1Test, ARippleMaskWrittenAt720x576) {
   const Written written = Write(*mask);
   EXPECT_EQ(written.node.subObject, SmpteWipe::kClsid);
   const std::vector<Property>& p = written.node.properties;
-  EXPECT_EQ(Names(p), (std::vector<std::u16string>{u"BorderSoftness", u"BorderWidth", u"MaskNum", u"OffsetX",
-                                                   u"OffsetY"}))
+  EXPECT_EQ(Names(p),
+            (std::vector<std::u16string>{u"BorderSoftness", u"BorderWidth", u"MaskNum", u"OffsetX", u"OffsetY"}))
       << "no standard properties";
-  ExpectNear({Reals(*Find(p, u"BorderSoftness"))[0], Reals(*Find(p, u"BorderWidth"))[0],
-              Reals(*Find(p, u"MaskNum"))[0], Reals(*Find(p, u"OffsetX"))[0], Reals(*Find(p, u"OffsetY"))[0]},
+  ExpectNear({Reals(*Find(p, u"BorderSoftness"))[0], Reals(*Find(p, u"BorderWidth"))[0], Reals(*Find(p, u"MaskNum"))[0],
+              Reals(*Find(p, u"OffsetX"))[0], Reals(*Find(p, u"OffsetY"))[0]},
              {25, 0, 119, 360, -115}, "0.1 x 256 and the offsets in whole pixels");
   EXPECT_EQ(Find(p, u"OffsetX")->values[0].vt, VT_I4);
 
@@ -489,7 +493,7 @@ TEST_F(Kids1Test, ARippleMaskWrittenAt720x576) {
   const NodeView& waves = written.children[1];
   EXPECT_EQ(waves.subObject, kGPUDrivenEffects);
   EXPECT_EQ(Names(waves.properties), (std::vector<std::u16string>{u"Randomize", u"CenterX", u"CenterY",
-                                                                   u"WavesAmplitude", u"FxType", u"Progress"}));
+                                                                  u"WavesAmplitude", u"FxType", u"Progress"}));
   EXPECT_EQ(Find(waves.properties, u"FxType")->values[0].text, u"many_ripple_waves");
   ExpectNear({Reals(*Find(waves.properties, u"Randomize"))[0], Reals(*Find(waves.properties, u"CenterX"))[0],
               Reals(*Find(waves.properties, u"CenterY"))[0], Reals(*Find(waves.properties, u"WavesAmplitude"))[0]},
@@ -521,8 +525,9 @@ TEST_F(Kids1Test, RippleOffsetsAreWholePixelsOfTheOutputAndZeroWithoutOne) {
   for (const Case c : {Case{0.5f, 0.1f, 360, 57}, Case{-0.5f, -0.1f, -360, -57}, Case{0.123f, 0.5f, 88, 288},
                        Case{-0.4961f, -0.5f, -357, -288}}) {
     const Written written = Write(*kids1_->MakeRippleMaskEffect(119, 0.0f, 0.1f, c.x, c.y, 0.2f, 0, 1));
-    ExpectNear({Reals(*Find(written.node.properties, u"OffsetX"))[0], Reals(*Find(written.node.properties, u"OffsetY"))[0]},
-               {c.wantX, c.wantY}, std::to_string(c.x) + ", " + std::to_string(c.y));
+    ExpectNear(
+        {Reals(*Find(written.node.properties, u"OffsetX"))[0], Reals(*Find(written.node.properties, u"OffsetY"))[0]},
+        {c.wantX, c.wantY}, std::to_string(c.x) + ", " + std::to_string(c.y));
     ASSERT_EQ(written.children.size(), 1u) << "no waves below level 3";
     EXPECT_EQ(written.children[0].subObject, ColourMix::kClsid);
   }
@@ -560,6 +565,60 @@ TEST_F(Kids1Test, AddRippleMaskDrawsThePointAfterTheTintAndTheSplash) {
   }
 }
 
+// A ripple mask's waves, as the written timeline gives them to Shadework's
+// effect transform, render on two pictures from start to end.
+TEST_F(Kids1Test, ARippleMasksWavesRenderWithShadework) {
+  Initialize(1, LevelFour());
+  const Written written = Write(*kids1_->MakeRippleMaskEffect(119, 0.0f, 0.1f, -0.5f, 0.3f, 0.25f, 0, 1));
+  ASSERT_EQ(written.children.size(), 2u);
+  const NodeView& waves = written.children[1];
+  ASSERT_EQ(waves.subObject, kGPUDrivenEffects);
+
+  // Two pictures: a ramp in red and green, and stripes.
+  using platform::dxtrans::Picture;
+  Picture ramp{160, 120, {}}, stripes{160, 120, {}};
+  for (LONG y = 0; y < 120; ++y) {
+    for (LONG x = 0; x < 160; ++x) {
+      ramp.samples.push_back({96, static_cast<BYTE>(y * 2), static_cast<BYTE>(x * 3 / 2), 255});
+      stripes.samples.push_back((x + y) / 8 % 2 ? DXSAMPLE{255, 255, 255, 255} : DXSAMPLE{40, 20, 200, 255});
+    }
+  }
+
+  testing_support::ServerModule shadework(ZORAL_SHADEWORK);
+  ASSERT_EQ(shadework.CallExport("DllRegisterServer"), S_OK);
+  {
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(u"Shadework.GPUDrivenEffects", &clsid), S_OK);
+    ASSERT_EQ(clsid, kGPUDrivenEffects);
+    CComPtr<IUnknown> transform;
+    ASSERT_EQ(transform.CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    platform::dxtrans::TransformDriver driver(transform);
+    for (const Picture* input : {&ramp, &stripes}) {
+      ASSERT_EQ(driver.Setup(std::span(input, 1), DXPF_ARGB32), S_OK);
+      // Every value as written at the node's start; the driver puts the progress.
+      for (const Property& p : waves.properties) {
+        if (p.name == u"Progress") continue;
+        const platform::des::PropertyValue& v = p.values.at(0);
+        const CComVariant value = v.vt == VT_BSTR ? CComVariant(v.text.c_str())
+                                  : v.vt == VT_R4 ? CComVariant(static_cast<float>(v.real))
+                                                  : CComVariant(static_cast<LONG>(v.integer));
+        EXPECT_EQ(driver.PutProperty(p.name, value), S_OK) << platform::WideToUtf8(p.name);
+      }
+      int changed = 0;
+      for (const float progress : {0.0f, 0.5f, 1.0f}) {
+        Picture output;
+        ASSERT_EQ(driver.RenderFrame(progress, &output), S_OK) << progress;
+        ASSERT_EQ(output.width, input->width);
+        ASSERT_EQ(output.height, input->height);
+        changed += output != *input;
+      }
+      EXPECT_GT(changed, 0) << "the waves move the picture";
+    }
+  }
+  CoFreeUnusedLibraries();
+  EXPECT_EQ(shadework.CallExport("DllUnregisterServer"), S_OK);
+}
+
 // ---- watery dissolves
 
 TEST_F(Kids1Test, AWateryDissolveDrawsItsSoundAndNamesTheBumpMap) {
@@ -577,8 +636,8 @@ TEST_F(Kids1Test, AWateryDissolveDrawsItsSoundAndNamesTheBumpMap) {
   EXPECT_EQ(written.node.subObject, kGPUDrivenTransitions);
   EXPECT_TRUE(written.children.empty());
   const std::vector<Property>& p = written.node.properties;
-  EXPECT_EQ(Names(p), (std::vector<std::u16string>{u"Bumpiness", u"BumpFileName", u"TxType", u"Progress",
-                                                   u"RippleAmount"}));
+  EXPECT_EQ(Names(p),
+            (std::vector<std::u16string>{u"Bumpiness", u"BumpFileName", u"TxType", u"Progress", u"RippleAmount"}));
   EXPECT_EQ(Find(p, u"TxType")->values[0].text, u"watery_dissolve");
   EXPECT_EQ(Find(p, u"BumpFileName")->values[0].text,
             kids1_->StylePath(nullptr) + u"Playset1_wateryDissolveBumpMap.dds");

@@ -50,8 +50,8 @@ class ProbeWindow {
   ProbeWindow& operator=(const ProbeWindow&) = delete;
 
   bool Create() {
-    window_ = CreateWindowExA(0, kClassName, kWindowTitle, 0, 0, 0, kWindowSide, kWindowSide, nullptr, nullptr,
-                              nullptr, nullptr);
+    window_ = CreateWindowExA(0, kClassName, kWindowTitle, 0, 0, 0, kWindowSide, kWindowSide, nullptr, nullptr, nullptr,
+                              nullptr);
     if (!window_) return false;
     UpdateWindow(window_);
     return true;

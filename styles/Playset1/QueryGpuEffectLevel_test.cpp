@@ -161,13 +161,14 @@ TEST_F(GpuProbe, AFailingStepGivesItsLevelAndLeavesNothing) {
        LevelFourProfile(), 0, 0},
       {"Direct3DCreate9", Rule{"Direct3DCreate9", E_FAIL, 0, 1, ""}, LevelFourProfile(), 0, 1},
       {"the window", Rule{"CreateWindowExA", ERROR_NOT_ENOUGH_MEMORY, 0, 1, "TestWindow"}, LevelFourProfile(), 0, 1},
-      {"the display mode", Rule{"IDirect3D9::GetAdapterDisplayMode", D3DERR_INVALIDCALL, 0, 1, ""}, LevelFourProfile(), 0, 2},
+      {"the display mode", Rule{"IDirect3D9::GetAdapterDisplayMode", D3DERR_INVALIDCALL, 0, 1, ""}, LevelFourProfile(),
+       0, 2},
       {"CheckDeviceType", Rule{"IDirect3D9::CheckDeviceType", D3DERR_NOTAVAILABLE, 0, 1, ""}, LevelFourProfile(), 0, 3},
       // The first caps stay unchecked and read as zero versions.
-      {"the first caps, hardware vertices", Rule{"IDirect3D9::GetDeviceCaps", D3DERR_INVALIDCALL, 0, 1, ""}, LevelFourProfile(),
-       1, 5},
-      {"the first caps, a listed Intel part", Rule{"IDirect3D9::GetDeviceCaps", D3DERR_INVALIDCALL, 0, 1, ""}, IntelProfile(), 2,
-       6},
+      {"the first caps, hardware vertices", Rule{"IDirect3D9::GetDeviceCaps", D3DERR_INVALIDCALL, 0, 1, ""},
+       LevelFourProfile(), 1, 5},
+      {"the first caps, a listed Intel part", Rule{"IDirect3D9::GetDeviceCaps", D3DERR_INVALIDCALL, 0, 1, ""},
+       IntelProfile(), 2, 6},
       {"the second caps", Rule{"IDirect3D9::GetDeviceCaps", D3DERR_INVALIDCALL, 1, 1, ""}, LevelFourProfile(), 0, 5},
       {"both caps", Rule{"IDirect3D9::GetDeviceCaps", D3DERR_INVALIDCALL, 0, 2, ""}, LevelFourProfile(), 0, 5},
       {"the identifier", Rule{"IDirect3D9::GetAdapterIdentifier", D3DERR_INVALIDCALL, 0, 1, ""}, IntelProfile(), 0, 6},
@@ -221,7 +222,8 @@ TEST_F(GpuProbe, OnlyTheFourBytesOfOneInTheSwitchSkipTheProbe) {
     EXPECT_EQ(Probe(), c.level) << c.what;
     if (set) {
       EXPECT_TRUE(calls_.empty()) << c.what;
-      EXPECT_TRUE(platform::fault::Take("RegisterClassExA", "TestWindow")) << c.what << ": a window class was asked for";
+      EXPECT_TRUE(platform::fault::Take("RegisterClassExA", "TestWindow"))
+          << c.what << ": a window class was asked for";
     }
     ExpectNothingLeft(c.what);
   }

@@ -27,15 +27,15 @@ struct Overlay {
   double unit;
 };
 constexpr Overlay kOverlays[] = {
-    {"001", 5.15}, {"002", 0},    {"003", 11.02}, {"004", 0},    {"005", 0},     {"006", 0},   {"007", 6.07},
-    {"008", 0},    {"009", 6.27}, {"010", 6.27},  {"011", 0},    {"012", 7.15},  {"013", 5.25}, {"014", 0},
+    {"001", 5.15}, {"002", 0},    {"003", 11.02}, {"004", 0},     {"005", 0},    {"006", 0},    {"007", 6.07},
+    {"008", 0},    {"009", 6.27}, {"010", 6.27},  {"011", 0},     {"012", 7.15}, {"013", 5.25}, {"014", 0},
     {"015", 0},    {"016", 12},   {"017", 5.15},  {"018", 11.02}, {"019", 0},
 };
 
 constexpr const char16_t* kSounds[] = {
-    u"sfx\\bubble-short-2.15.mp3",         u"sfx\\blue-fish-eat-octopus-2.15.mp3",
-    u"sfx\\dolphin-bounce-ball1-1.06.mp3", u"sfx\\dolphin-bounce-ball2-1.07.mp3",
-    u"sfx\\star-fish-act-7.23.mp3",        u"sfx\\wave-splwoosh1-3.08.mp3",
+    u"sfx\\bubble-short-2.15.mp3",           u"sfx\\blue-fish-eat-octopus-2.15.mp3",
+    u"sfx\\dolphin-bounce-ball1-1.06.mp3",   u"sfx\\dolphin-bounce-ball2-1.07.mp3",
+    u"sfx\\star-fish-act-7.23.mp3",          u"sfx\\wave-splwoosh1-3.08.mp3",
     u"sfx\\ripple-effect-dissolve-2.19.mp3",
 };
 
@@ -43,9 +43,7 @@ constexpr char kBumpMap[] = "Playset1_wateryDissolveBumpMap.dds";
 
 // The style folder as the style builds it: the module's folder and base name,
 // then '\'.
-std::u16string StylePath() {
-  return platform::testing::WidePath(testing::BuiltFolder(kKids1Module)) + u"\\";
-}
+std::u16string StylePath() { return platform::testing::WidePath(testing::BuiltFolder(kKids1Module)) + u"\\"; }
 
 TEST(Kids1Folder, EachOverlayAnimationLastsItsUnitOrAChosenLength) {
   for (const Overlay& overlay : kOverlays) {
