@@ -6,7 +6,7 @@
 // fade or a white flash between the groups. When the graphics-card probe rates
 // the card 3 or more, the dissolves are Shadework's watery dissolve and every
 // ripple mask carries Shadework's ripple waves; otherwise plain fades and masks.
-// Seventeen overlay animations play over the movie with underwater sounds.
+// Nineteen overlay animations play over the movie with underwater sounds.
 #include <cstdint>
 #include <memory>
 
