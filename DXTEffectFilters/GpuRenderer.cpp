@@ -8,14 +8,11 @@
 #include "DXTEffectFilters/GPUFault.h"
 #include "platform/win32/module.h"
 #include "platform/win32/paths.h"
+#include "timeline/SoftwareVertexDevices.h"
 
 namespace {
 
 constexpr char kWindowTitle[] = "Zoral Sample GPU Effect";
-constexpr DWORD kIntelVendor = 0x8086;
-// Intel parts without hardware transform and lighting whose vertex shaders
-// are emulated in software.
-constexpr DWORD kSoftwareVertexDevices[] = {0x2562, 0x2572, 0x2582, 0x2782, 0x3577, 0x3582};
 
 constexpr QuadVertex kQuad[] = {
     {-1, 1, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1},
@@ -119,11 +116,9 @@ HRESULT GpuRenderer::ChooseVertexProcessing(IDirect3D9* direct3D) {
   if (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) return D3DCREATE_HARDWARE_VERTEXPROCESSING;
   D3DADAPTER_IDENTIFIER9 identifier{};
   if (FAILED(direct3D->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &identifier)) ||
-      identifier.VendorId != kIntelVendor)
+      !IsSoftwareVertexDevice(identifier.VendorId, identifier.DeviceId))
     return E_FAIL;
-  for (DWORD device : kSoftwareVertexDevices)
-    if (identifier.DeviceId == device) return D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-  return E_FAIL;
+  return D3DCREATE_SOFTWARE_VERTEXPROCESSING;
 }
 
 HRESULT GpuRenderer::CreateQuadVertexBuffer() {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string>
 
 #include "engine/construct/TransferCurve.h"
 #include "engine/effects/MooSequencer.h"
+#include "engine/effects/OverlayEntries.h"
 #include "timeline/MPEffectParam.h"
 #include "timeline/OutsideTransforms.h"
 #include "timeline/ProbabilisticShuffle.h"
@@ -236,16 +236,6 @@ constexpr MooSequencer::TransformRow kPlacements[] = {
     {"022", 0.5f, 0.5f, 0.497f, 0.508f, 0.903f, 0},
 };
 
-// An entry as every run of this style plays it: as authored, without gaps of its own.
-SequenceEntry Entry(std::string name) { return SequenceEntry(std::move(name), 1.0f, 0.0f, 0.0f); }
-
-// "002" for 2.
-std::string EntryName(std::int32_t number) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%03d", number);
-  return name;
-}
-
 }  // namespace
 
 Kids2::Kids2() {
@@ -368,16 +358,9 @@ void Kids2::ConfigureOverlays(MooSequencer& sequencer) const {
   const std::u16string soundFolder = StylePath(u"sfx\\");
   for (const EntrySounds& sounds : kEntrySounds)
     sequencer.AttachSoundFX(sounds.entry, SoundFX::Create(soundFolder, sounds.unit, sounds.rows));
-  sequencer.SetIntro(std::array{Entry(kIntro)});
-  sequencer.SetOutro(std::array{Entry(kOutro)});
-
-  // Three passes over the middle entries, each a new shuffle of the one before.
-  std::array<std::int32_t, kMiddleCount> order;
-  for (std::int32_t m = 0; m < kMiddleCount; ++m) order[static_cast<std::size_t>(m)] = m;
-  for (std::int32_t pass = 0; pass < kMiddlePasses; ++pass) {
-    ProbabilisticShuffle(order, order, 0.0f);
-    for (const std::int32_t m : order) sequencer.AddMiddle(Entry(EntryName(kFirstMiddle + m)));
-  }
+  sequencer.SetIntro(std::array{PlainEntry(kIntro)});
+  sequencer.SetOutro(std::array{PlainEntry(kOutro)});
+  AddShuffledMiddlePasses(sequencer, kFirstMiddle, kMiddleCount, kMiddlePasses);
 
   sequencer.SetSpeedCurve(kSpeedCurve);
   sequencer.SetGapCurve(kGapCurve);

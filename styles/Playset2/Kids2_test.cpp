@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <numeric>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "engine/effects/MooSequencer.h"
+#include "engine/effects/testing/ShuffledPasses.h"
 #include "platform/win32/codepage.h"
 #include "styles/testing/StyleClassTest.h"
 #include "tests/fixtures/MooFiles.h"
@@ -444,13 +444,7 @@ TEST_F(Kids2OverlayTest, IntroOutroAndThreeShuffledPassesOverTheMiddle) {
   probe_->ConfigureOverlays(*sequencer);
   // The passes as the text gives them, from the same generator state.
   std::srand(seed);
-  std::vector<std::int32_t> order(21);
-  std::iota(order.begin(), order.end(), 0);
-  std::vector<std::string> middle;
-  for (int pass = 0; pass < 3; ++pass) {
-    ProbabilisticShuffle(order, order, 0.0f);
-    for (std::int32_t m : order) middle.push_back(Name(2 + m));
-  }
+  const std::vector<std::string> middle = testing_support::ShuffledMiddleNames(2, 21, 3);
 
   const ShotList segments = {ShotRecord(0, 150, -1), ShotRecord(150, 150, -1)};
   EffectList effects;
@@ -474,16 +468,7 @@ TEST_F(Kids2OverlayTest, IntroOutroAndThreeShuffledPassesOverTheMiddle) {
   const std::vector<std::string> stream(placed.begin() + 2, placed.end());
   for (std::size_t k = 0; k < stream.size(); ++k) EXPECT_EQ(stream[k], middle[k % 63]) << "middle " << k;
 
-  std::map<std::string, int> uses;
-  for (const std::string& name : middle) ++uses[name];
-  EXPECT_EQ(uses.size(), 21u);
-  for (const auto& [name, count] : uses) EXPECT_EQ(count, 3) << name;
-  for (int pass = 0; pass < 3; ++pass) {
-    const std::set<std::string> names(middle.begin() + 21 * pass, middle.begin() + 21 * pass + 21);
-    EXPECT_EQ(names.size(), 21u) << "pass " << pass << " is a permutation";
-    // Each pass shuffles the one before so that no entry keeps its place.
-    for (int m = 0; pass > 0 && m < 21; ++m) EXPECT_NE(middle[21 * pass + m], middle[21 * pass - 21 + m]);
-  }
+  testing_support::ExpectShuffledPasses(middle, 21, 3);
 }
 
 TEST_F(Kids2OverlayTest, PlacementsOnFiveAnimationsOnly) {

@@ -17,6 +17,7 @@
 #include "engine/GenericStyle.h"
 #include "engine/construct/testing/HostedMedia.h"
 #include "engine/construct/testing/MediaItems.h"
+#include "engine/construct/testing/TransitionsInTurn.h"
 #include "engine/testing/HostedStyle.h"
 #include "timeline/testing/WriterFixture.h"
 
@@ -96,18 +97,8 @@ class StyleClassTest : public destl::testing::WriterFixture {
   // The registered transitions in order: the selector hands them out in turn
   // at `count` boundaries that all take a transition (calm music, long
   // pictures).
-  EffectList RegisteredTransitions(int count) {
-    constr::TransitionSelector& selector = probe_->Transitions();
-    selector.SetSources(hosted_->Music(), hosted_->Video());
-    ShotList segments, pieces;
-    for (int j = 0; j <= count; ++j) {
-      segments.emplace_back(4.0f * j, 4.0f, -1);
-      pieces.emplace_back(0.0f, 4.0f, 0).picture = 1;
-    }
-    EffectList transitions;
-    selector.AssignTransitions(segments, pieces, transitions);
-    return transitions;
-  }
+  EffectList RegisteredTransitions(int count) { return TransitionsInTurn(probe_->Transitions(), *hosted_, count); }
+
 
   // Each cut length at 60 beats a minute is the pattern's beats times the
   // length factor at the intensity; twelve cuts show the pattern cycle.

@@ -76,7 +76,38 @@ bool InShape(StickerShape shape, double x, double y, double scale) {
   return false;
 }
 
+// The slope of one period of a smooth wave over t in [0, 1): two parabolic
+// arches, 16 t (0.5 - t) up and then as far down, meeting with the same slope.
+// Polynomials only, so that every build draws the same bytes.
+double WaveSlope(double t) { return t < 0.5 ? 16 * (0.5 - 2 * t) : -16 * (1.5 - 2 * t); }
+
+// Plane waves of whole periods across the map, so that it tiles: periods
+// across and down, and the height of each.
+struct Ripple {
+  int across, down;
+  double height;
+};
+constexpr Ripple kRipples[] = {{3, 1, 0.012}, {-1, 4, 0.010}, {2, -3, 0.008}, {5, 5, 0.004}};
+
 }  // namespace
+
+Picture RippleBumpMap(int width, int height) {
+  const auto channel = [](double v) { return static_cast<std::uint8_t>(std::lround((v + 1) / 2 * 255)); };
+  return Paint(width, height, [&](int x, int y) {
+    const double u = (x + 0.5) / width, v = (y + 0.5) / height;
+    double slopeX = 0, slopeY = 0;
+    for (const Ripple& r : kRipples) {
+      double phase = r.across * u + r.down * v;
+      phase -= std::floor(phase);
+      const double slope = r.height * WaveSlope(phase);
+      slopeX += slope * r.across;
+      slopeY += slope * r.down;
+    }
+    // The normal of the height field, slopes in heights per map width.
+    const double length = std::sqrt(slopeX * slopeX + slopeY * slopeY + 1);
+    return Rgba{channel(-slopeX / length), channel(-slopeY / length), channel(1 / length), 255};
+  });
+}
 
 Picture Draw(Drawing drawing, int width, int height, std::span<const Rgba> colours) {
   const int n = static_cast<int>(colours.size());

@@ -21,4 +21,9 @@ inline constexpr int kStickerShapes = 4;
 // transparent ground, its edges smoothed.
 testing_support::Picture Sticker(int size, testing_support::Rgba colour, StickerShape shape);
 
+// A bump map of smooth ripples that tiles in both directions: each pixel's
+// surface normal in its colour, (n + 1) / 2 of x, y and z in red, green and
+// blue, opaque.
+testing_support::Picture RippleBumpMap(int width, int height);
+
 }  // namespace style_folder

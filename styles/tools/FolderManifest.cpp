@@ -181,6 +181,16 @@ TextStyleRow ReadTextStyle(const JsonField& row, const std::filesystem::path& so
   return style;
 }
 
+TextureRow ReadTexture(const JsonField& row) {
+  row.RequireObject({"file", "width", "height"});
+  TextureRow texture;
+  texture.file = FolderFileName(row["file"]);
+  if (!texture.file.ends_with(".dds")) row["file"].Fail("a texture's name ends in \".dds\": it is written as DDS");
+  texture.width = static_cast<int>(row["width"].Whole(1, kMaxSide));
+  texture.height = static_cast<int>(row["height"].Whole(1, kMaxSide));
+  return texture;
+}
+
 template <class Row, class Read>
 std::vector<Row> ReadRows(const JsonField& manifest, std::string_view key, Read read) {
   std::vector<Row> rows;
@@ -197,6 +207,7 @@ std::vector<std::string> FolderManifest::Files() const {
   for (const auto& row : pictures) files.push_back(row.file);
   for (const auto& row : movies) files.push_back(row.file);
   for (const auto& row : textStyles) files.push_back(row.file);
+  for (const auto& row : textures) files.push_back(row.file);
   return files;
 }
 
@@ -204,7 +215,7 @@ FolderManifest ParseFolderManifest(std::string_view json, const std::filesystem:
   try {
     const nlohmann::json document = host::ParseStrictJson(json);
     const JsonField root(document, "");
-    root.RequireObject({"module", "palette", "animations", "sounds", "pictures", "movies", "textStyles"});
+    root.RequireObject({"module", "palette", "animations", "sounds", "pictures", "movies", "textStyles", "textures"});
     FolderManifest manifest;
     manifest.module = root["module"].Text();
     if (manifest.module.empty() || manifest.module.find_first_of("/\\") != std::string::npos)
@@ -216,6 +227,7 @@ FolderManifest ParseFolderManifest(std::string_view json, const std::filesystem:
     manifest.movies = ReadRows<MovieRow>(root, "movies", ReadMovie);
     manifest.textStyles = ReadRows<TextStyleRow>(
         root, "textStyles", [&](const JsonField& row) { return ReadTextStyle(row, sourceFolder); });
+    manifest.textures = ReadRows<TextureRow>(root, "textures", ReadTexture);
 
     bool stickers = false;
     for (const auto& animation : manifest.animations) stickers = stickers || animation.stickers > 0;

@@ -13,7 +13,8 @@
 //     "pictures": [{"file": "S00002_Playset2.bmp", "width": 64, "height": 48,
 //                   "draw": "rings", "colours": ["#FFBF0F", "#00219B"]}],
 //     "movies": [{"file": "S00002_Playset2.wmv", "seconds": 4, "width": 320, "height": 240, "sound": true}],
-//     "textStyles": [{"file": "S00002_Playset2_Title.xml", "source": "text/Title.xml"}]
+//     "textStyles": [{"file": "S00002_Playset2_Title.xml", "source": "text/Title.xml"}],
+//     "textures": [{"file": "bumps.dds", "width": 256, "height": 256}]
 //   }
 //
 // File names are relative to the folder, with '/' between folders. Every list
@@ -86,6 +87,14 @@ struct TextStyleRow {
   std::filesystem::path source;  // absolute
 };
 
+// A texture the GPU effects load: a bump map of smooth ripples
+// (RippleBumpMap), written as an uncompressed A8R8G8B8 DDS.
+struct TextureRow {
+  std::string file;
+  int width = 0;
+  int height = 0;
+};
+
 struct FolderManifest {
   std::string module;
   std::vector<testing_support::Rgba> palette;
@@ -94,6 +103,7 @@ struct FolderManifest {
   std::vector<PictureRow> pictures;
   std::vector<MovieRow> movies;
   std::vector<TextStyleRow> textStyles;
+  std::vector<TextureRow> textures;
 
   // Every file the folder holds apart from element pictures, in manifest order.
   std::vector<std::string> Files() const;

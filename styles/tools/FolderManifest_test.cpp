@@ -35,7 +35,8 @@ TEST(FolderManifest, ReadsEveryKindOfRow) {
                   "colours": ["#FFBF0F", "#00219B"]},
                  {"file": "masks/ramp.png", "width": 32, "height": 32, "draw": "ramp"}],
     "movies": [{"file": "S00002_Playset2.wmv", "seconds": 4, "framesPerSecond": 30, "sound": true}],
-    "textStyles": [{"file": "S00002_Playset2_Title.xml", "source": "text/Title.xml"}]
+    "textStyles": [{"file": "S00002_Playset2_Title.xml", "source": "text/Title.xml"}],
+    "textures": [{"file": "bumps/ripples.dds", "width": 64, "height": 32}]
   })");
   EXPECT_EQ(manifest.module, "S00002_Playset2");
   ASSERT_EQ(manifest.palette.size(), 2u);
@@ -65,10 +66,14 @@ TEST(FolderManifest, ReadsEveryKindOfRow) {
   ASSERT_EQ(manifest.textStyles.size(), 1u);
   EXPECT_EQ(manifest.textStyles[0].source, kSources / "text/Title.xml");
 
+  ASSERT_EQ(manifest.textures.size(), 1u);
+  EXPECT_EQ(manifest.textures[0].width, 64);
+  EXPECT_EQ(manifest.textures[0].height, 32);
+
   EXPECT_EQ(manifest.Files(),
             (std::vector<std::string>{"001.moo", "trans/spin-in-1.moo", "sfx/bus3-leaves-7.23.mp3", "sfx/tune.mp3",
                                       "S00002_Playset2.bmp", "masks/ramp.png", "S00002_Playset2.wmv",
-                                      "S00002_Playset2_Title.xml"}));
+                                      "S00002_Playset2_Title.xml", "bumps/ripples.dds"}));
 }
 
 TEST(FolderManifest, RejectsWhatItCannotWriteAndNamesThePlace) {
@@ -128,6 +133,11 @@ TEST(FolderManifest, RejectsWhatItCannotWriteAndNamesThePlace) {
        "/movies/0/width: expected an even number of pixels"},
       {R"({"module": "m", "movies": [{"file": "m.avi", "seconds": 2}]})",
        "/movies/0/file: a movie's name ends in \".wmv\": it is written as ASF"},
+      {R"({"module": "m", "textures": [{"file": "t.png", "width": 8, "height": 8}]})",
+       "/textures/0/file: a texture's name ends in \".dds\": it is written as DDS"},
+      {R"({"module": "m", "textures": [{"file": "t.dds", "width": 8, "height": 0}]})", "/textures/0/height: "},
+      {R"({"module": "m", "textures": [{"file": "t.dds", "width": 8, "height": 8, "draw": "ripples"}]})",
+       "/textures/0/draw: unknown key \"draw\""},
       {R"({"module": "m", "textStyles": [{"file": "t.xml", "source": "../../etc/passwd"}]})",
        "/textStyles/0/source: the file name \"../../etc/passwd\" must stay inside the style folder"},
       {R"({"module": "m", "sounds": [{"file": "a-1.00.mp3", "kind": "tone"}],

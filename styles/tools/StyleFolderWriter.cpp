@@ -10,6 +10,7 @@
 #include "host/mediawriters/SoundFile.h"
 #include "host/mediawriters/StagedFile.h"
 #include "host/tools/ScrambleFile.h"
+#include "styles/tools/DdsWriter.h"
 #include "styles/tools/Drawings.h"
 #include "tests/fixtures/ElementPictures.h"
 #include "tests/fixtures/MooFiles.h"
@@ -98,6 +99,10 @@ void WriteTextStyle(const TextStyleRow& row, const fs::path& folder) {
   if (!ScrambleFile(row.source, Target(folder, row.file), error)) throw std::runtime_error(error);
 }
 
+void WriteTexture(const TextureRow& row, const fs::path& folder) {
+  WriteWhole(Target(folder, row.file), EncodeDds(RippleBumpMap(row.width, row.height)));
+}
+
 }  // namespace
 
 std::uint32_t NameSeed(std::string_view name) {
@@ -116,6 +121,7 @@ void WriteStyleFolder(const FolderManifest& manifest, const fs::path& folder) {
   for (const auto& row : manifest.pictures) WritePicture(row, folder);
   for (const auto& row : manifest.movies) WriteMovie(row, folder);
   for (const auto& row : manifest.textStyles) WriteTextStyle(row, folder);
+  for (const auto& row : manifest.textures) WriteTexture(row, folder);
 }
 
 }  // namespace style_folder

@@ -1,9 +1,9 @@
 #pragma once
 // Writes a style folder from its manifest: overlay animations (.moo files with
-// their element pictures), MP3 sounds, pictures, sample movies and scrambled
-// text styles. Every file is written whole (a temporary name beside it, then a
-// rename), and the same manifest gives the same bytes on every run: whatever a
-// file's content varies by is seeded from its name.
+// their element pictures), MP3 sounds, pictures, sample movies, scrambled text
+// styles and DDS textures. Every file is written whole (a temporary name beside
+// it, then a rename), and the same manifest gives the same bytes on every run:
+// whatever a file's content varies by is seeded from its name.
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
