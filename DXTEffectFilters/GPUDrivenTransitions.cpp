@@ -137,7 +137,7 @@ void GPUDrivenTransitions::RenderFrame(const CDXTWorkInfoNTo1& WI) {
   // A surface that cannot be locked, or whose rows are not the frame's, ends
   // the frame at once; so does an empty frame.
   surfaces.emplace(WI, std::initializer_list<IDXSurface*>{InputSurface(0), InputSurface(1)}, OutputSurface());
-  if (!surfaces->Opened()) return;
+  if (!surfaces->Opened() || !surfaces->Input(0)) return;
   const std::int32_t width = surfaces->Width(), height = surfaces->Height();
   FrameImage& a = *surfaces->Input(0);
   FrameImage& output = surfaces->Output();

@@ -315,6 +315,25 @@ TEST_F(TransitionTransformTest, AFailedBumpLoadIsNotRetriedUntilAPut) {
   EXPECT_NE(TheTransitionRenderer.BumpTexture(), nullptr);
 }
 
+TEST_F(TransitionTransformTest, ARecreatedRendererHasNoBumpMapUntilANameIsPut) {
+  const CComVariant bump(WriteBumpMap("bump.dds", 5).c_str());
+  ASSERT_EQ(Put(u"TxType", CComVariant(u"watery_dissolve")), S_OK);
+  ASSERT_EQ(Put(u"BumpFileName", bump), S_OK);
+  Frame(red_, green_, 0.3f);
+  ASSERT_NE(TheTransitionRenderer.BumpTexture(), nullptr);
+  FailNext("IDirect3DDevice9::Present", D3DERR_DEVICELOST);
+  Frame(red_, green_, 0.3f);
+  ASSERT_TRUE(TransitionRendererFailed);
+  for (int frame = 0; frame < 2; ++frame) {
+    Frame(red_, green_, 0.3f);
+    EXPECT_FALSE(TransitionRendererFailed);
+    EXPECT_EQ(TheTransitionRenderer.BumpTexture(), nullptr) << "lost with the re-creation";
+  }
+  ASSERT_EQ(Put(u"BumpFileName", bump), S_OK);
+  Frame(red_, green_, 0.3f);
+  EXPECT_NE(TheTransitionRenderer.BumpTexture(), nullptr);
+}
+
 TEST_F(TransitionTransformTest, AnEffectFailureRecreatesOnlyTheEffectRenderer) {
   CComPtr<IGPUDrivenEffects> effect;
   ASSERT_EQ(GPUDrivenEffects::CreateInstance(&effect), S_OK);
