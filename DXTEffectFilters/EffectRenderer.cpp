@@ -13,11 +13,7 @@
 
 namespace {
 
-constexpr float kStandardDistance = 3.585f;
-constexpr float kLn2 = 0.693147f;
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kRandScale = 0.000030518509f;  // 1 / 32767
-const D3DXVECTOR4 kFixedLight(5, -5, 10, 0);
 
 }  // namespace
 
@@ -27,21 +23,11 @@ HRESULT EffectRenderer::Upload(std::int32_t width, std::int32_t height, CComPtr<
   return GuardedOperation([&] {
     if (*slot && (videoTextureWidth_ != width || videoTextureHeight_ != height)) slot->Release();
     if (!*slot) {
-      ThrowIfFailed(D3DXCreateTexture(device_, static_cast<UINT>(width), static_cast<UINT>(height), 1, 0,
-                                      D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &*slot));
+      CreateFrameTexture(slot, width, height);
       videoTextureWidth_ = width;
       videoTextureHeight_ = height;
     }
-    D3DLOCKED_RECT locked{};
-    ThrowIfFailed((*slot)->LockRect(0, &locked, nullptr, 0));
-    auto* bytes = static_cast<std::uint8_t*>(locked.pBits);
-    writeRows([&](std::int32_t textureRow, const std::uint32_t* row) {
-      std::memcpy(bytes + static_cast<std::ptrdiff_t>(textureRow) * locked.Pitch, row,
-                  static_cast<std::size_t>(width) * 4);
-    });
-    ThrowIfFailed((*slot)->UnlockRect(0));
-    if (shadersUsable_) ThrowIfFailed(effect_->SetTexture(parameter.c_str(), *slot));
-    ThrowIfFailed(PrepareRenderTarget(width, height));
+    WriteFrameTexture(*slot, width, height, parameter, writeRows);
     return S_OK;
   });
 }
@@ -73,12 +59,6 @@ HRESULT EffectRenderer::UploadField(const std::uint32_t* pixels, std::int32_t wi
   });
 }
 
-void EffectRenderer::StoreSemiDiagonal(float aspect, float centreX, float centreY) {
-  if (semiDiagonalComputed_) return;
-  semiDiagonal_ = SemiDiagonal(aspect, centreX, centreY);
-  semiDiagonalComputed_ = true;
-}
-
 void EffectRenderer::SetRippleCommon(float aspect, float progress, float centreX, float centreY, float amplitude) {
   StoreSemiDiagonal(aspect, centreX, centreY);
   if (!shadersUsable_) return;
@@ -88,17 +68,6 @@ void EffectRenderer::SetRippleCommon(float aspect, float progress, float centreX
   SetUniform("gFAR", aspect);
   SetUniform("gCentrePointX", centreX);
   SetUniform("gCentrePointY", centreY);
-}
-
-void EffectRenderer::SetWavesUniforms(float time, float timeLimit, float sourceDecay, float sourceFrequency,
-                                      float waveLength, float energyLoss) {
-  SetUniform("gTime", time);
-  SetUniform("gTimeLimit", timeLimit);
-  SetUniform("gWaveLengthInv", 1.0f / (waveLength * semiDiagonal_));
-  SetUniform("gSourceFreq", kTwoPi * sourceFrequency);
-  SetUniform("gSourceDecay", kLn2 * sourceDecay * sourceFrequency);
-  SetUniform("gSourceDecayLimit", std::exp(-kLn2 * timeLimit * sourceDecay * sourceFrequency));
-  SetUniform("gEnergyLoss", kLn2 * energyLoss);
 }
 
 HRESULT EffectRenderer::SetShapeWarpParams(float aspect, float progress, float warpProgress) {

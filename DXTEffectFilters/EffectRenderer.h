@@ -38,23 +38,14 @@ class EffectRenderer : public GpuRenderer {
 
   void ReleaseResources() override;
 
-  // Fixed by the first ripple frame of the process, never recomputed.
-  bool SemiDiagonalComputed() const { return semiDiagonalComputed_; }
-  float StoredSemiDiagonal() const { return semiDiagonal_; }
-
  private:
   template <class WriteRows>
   HRESULT Upload(std::int32_t width, std::int32_t height, CComPtr<IDirect3DTexture9>* slot,
                  const std::string& parameter, WriteRows writeRows);
-  void StoreSemiDiagonal(float aspect, float centreX, float centreY);
   void SetRippleCommon(float aspect, float progress, float centreX, float centreY, float amplitude);
-  void SetWavesUniforms(float time, float timeLimit, float sourceDecay, float sourceFrequency, float waveLength,
-                        float energyLoss);
   void SetManyRippleWavesCamera(float aspect, float progress);
 
   CComPtr<IDirect3DTexture9> videoTexture_;
   std::int32_t videoTextureWidth_ = 0;
   std::int32_t videoTextureHeight_ = 0;
-  float semiDiagonal_ = 0.0f;
-  bool semiDiagonalComputed_ = false;
 };

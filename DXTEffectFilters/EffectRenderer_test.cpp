@@ -24,16 +24,6 @@ class EffectRendererTest : public RendererTest {
     RendererTest::SetUp();
     Initialize(kEffectSource);
   }
-  float Uniform(const char* name) {
-    float value = NAN;
-    EXPECT_EQ(renderer_.Effect()->GetFloat(name, &value), S_OK) << name;
-    return value;
-  }
-  D3DXMATRIX Matrix(const char* name) {
-    D3DXMATRIX m{};
-    EXPECT_EQ(renderer_.Effect()->GetMatrix(name, &m), S_OK) << name;
-    return m;
-  }
   HRESULT Upload(const Frame& frame, int width, int height) {
     return renderer_.UploadFrame(frame.data(), width, height, std::addressof(renderer_.VideoTexture()),
                                  "videoTexture");

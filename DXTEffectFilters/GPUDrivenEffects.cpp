@@ -1,75 +1,24 @@
 // GPUDrivenEffects: the effect transform's properties and its frame road.
 #include "DXTEffectFilters/GPUDrivenEffects.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 
+#include "DXTEffectFilters/FrameSurfaces.h"
 #include "DXTEffectFilters/GPUFault.h"
 #include "DXTEffectFilters/ShadeworkModule.h"
-#include "DXTEffectFilters/SurfaceBuffer.h"
-#include "platform/crt/crt.h"
-#include "platform/win32/codepage.h"
-
-using namespace Gdiplus;
 
 namespace {
 
 constexpr char kVideoTexture[] = "videoTexture";
-constexpr std::int32_t kEffectCount = static_cast<std::int32_t>(std::size(kEffectKinds));
 enum EffectType : std::int32_t { RippleWave, ShapeWarp, ManyRippleWaves, FlagFlutter, EdgeDetect, SepiaTone, MedianFilter };
-
-std::u16string TextOf(BSTR text) { return text ? std::u16string(text, SysStringLen(text)) : std::u16string(); }
-
-// The effect index of an FxType name, lower-cased in the ANSI code page; -1
-// for a name that matches none.
-std::int32_t EffectIndex(BSTR name) {
-  const StringUtil converter;
-  std::string narrow = converter.ToNarrow(TextOf(name));
-  CharLowerA(narrow.data());
-  const std::u16string lowered = converter.ToWide(narrow);
-  for (std::int32_t i = 0; i < kEffectCount; ++i) {
-    std::u16string entry;
-    NarrowToWide(entry, kEffectKinds[i].fxType);
-    if (lowered == entry) return i;
-  }
-  return -1;
-}
-
-void CopyFrame(const FrameImage& input, FrameImage& output) {
-  std::memcpy(output.Pixels(), input.Pixels(),
-              static_cast<std::size_t>(output.Width()) * static_cast<std::size_t>(output.Height()) * 4);
-}
 
 }  // namespace
 
-HRESULT GPUDrivenEffects::FinalConstruct() {
-  m_ulMaxInputs = 1;
-  m_ulNumInRequired = 1;
-  m_dwOptionFlags = DXBOF_SAME_SIZE_INPUTS | DXBOF_CENTER_INPUTS;
-  m_ulMaxImageBands = 1;
-  const HRESULT hr = CoCreateFreeThreadedMarshaler(GetControllingUnknown(), &marshaler_);
-  if (FAILED(hr)) return hr;
-  std::lock_guard lock(propertiesLock_);
-  properties_ = EffectProperties{};
-  return S_OK;
-}
-
-EffectProperties GPUDrivenEffects::Properties() const {
-  std::lock_guard lock(propertiesLock_);
-  return properties_;
-}
-
-template <class T>
-HRESULT GPUDrivenEffects::Store(T EffectProperties::*field, T value) {
-  std::lock_guard lock(propertiesLock_);
-  properties_.*field = value;
-  return S_OK;
-}
+HRESULT GPUDrivenEffects::FinalConstruct() { return Construct(1, GetControllingUnknown()); }
 
 STDMETHODIMP GPUDrivenEffects::put_FxType(BSTR newVal) {
-  const std::int32_t index = EffectIndex(newVal);
+  const std::int32_t index = KindIndex(newVal, kEffectKinds, &EffectKind::fxType);
   if (index < 0) return S_OK;  // unknown names change nothing
   return Store(&EffectProperties::effectType, index);
 }
@@ -125,38 +74,7 @@ STDMETHODIMP GPUDrivenEffects::put_HeightMapMaxPoint(float newVal) {
   return Store(&EffectProperties::heightMapMaxPoint, newVal);
 }
 
-void GPUDrivenEffects::PickRandomCentre() {
-  std::lock_guard lock(propertiesLock_);
-  if (!properties_.centrePicked && properties_.randomize) {
-    const float ex = TheEffectRenderer.GridExtentX();
-    const float ey = TheEffectRenderer.GridExtentY();
-    const float r1 = static_cast<float>(rand()) / 32767.0f;
-    const float r2 = static_cast<float>(rand()) / 32767.0f;
-    properties_.centreX = r1 * (2.0f / 3.0f) * ex - ex / 3.0f;
-    properties_.centreY = r2 * (2.0f / 3.0f) * ey - ey / 3.0f;
-    properties_.centrePicked = true;
-  }
-  frame_.centreX = properties_.centreX;
-  frame_.centreY = properties_.centreY;
-}
-
-void GPUDrivenEffects::DrawErrorText(FrameImage& output, const char16_t* text, std::int32_t width,
-                                     std::int32_t height) {
-  GpFontFamily* family = nullptr;
-  GpFont* font = nullptr;
-  GpSolidFill* brush = nullptr;
-  GdipCreateFontFamilyFromName(u"Arial", nullptr, &family);
-  const auto points = 6 * (static_cast<std::int64_t>(width) * height / (320 * 240));
-  GdipCreateFont(family, static_cast<REAL>(points), FontStyleBold, UnitPoint, &font);
-  const RectF layout(0.1f * static_cast<REAL>(width), 0.1f * static_cast<REAL>(height),
-                     0.9f * static_cast<REAL>(width), 0.9f * static_cast<REAL>(height));
-  GdipCreateSolidFill(0xFF00FF00, &brush);
-  // A failure only becomes the graphics' last status: the frame keeps its copy.
-  GdipDrawString(output.Graphics(), text, -1, font, &layout, nullptr, brush);
-  if (brush) GdipDeleteBrush(brush);
-  if (font) GdipDeleteFont(font);
-  if (family) GdipDeleteFontFamily(family);
-}
+void GPUDrivenEffects::PickRandomCentre() { PickCentre(TheEffectRenderer); }
 
 HRESULT GPUDrivenEffects::Render(const std::uint32_t* pixels, std::int32_t width, std::int32_t height,
                                  const std::string& parameter, float progress, std::int32_t effectType,
@@ -247,44 +165,26 @@ bool GPUDrivenEffects::LoadHeightMap(const EffectProperties& properties) {
 }
 
 void GPUDrivenEffects::RenderFrame(const CDXTWorkInfoNTo1& WI) {
-  std::optional<SurfaceBuffer> input, output;
-  std::optional<FrameImage> inputImage, outputImage;
+  std::optional<FrameSurfaces> surfaces;  // released after the lock
   RenderLockGuard lock;
+  if (EffectRendererFailed && RecreateRenderer(TheEffectRenderer, kEffectSource)) EffectRendererFailed = false;
 
-  if (EffectRendererFailed) {
-    try {
-      TheEffectRenderer.ReleaseResources();
-      TheEffectRenderer.ReleaseDeviceAndEffect(false);
-      if (SUCCEEDED(TheEffectRenderer.Initialize(kEffectSource, false))) EffectRendererFailed = false;
-    } catch (...) {
-      // stays failed
-    }
-  }
-
-  RECT bounds;
-  WI.OutputBnds.GetXYRect(bounds);
-  const std::int32_t width = bounds.right - bounds.left;
-  const std::int32_t height = bounds.bottom - bounds.top;
-  input.emplace(InputSurface(0), false);
-  output.emplace(OutputSurface(), true);
   // A surface that cannot be locked, or whose rows are not the frame's, ends
   // the frame at once; so does an empty frame.
-  if (!input->Pixels() || !output->Pixels() || width <= 0 || height <= 0) return;
-  if (input->Width() != width || output->Width() != width || input->Height() < height || output->Height() < height)
-    return;
-  inputImage.emplace(input->Pixels(), width, height, width);
-  inputImage->AttachGdiplus();
-  outputImage.emplace(output->Pixels(), width, height, width);
-  outputImage->AttachGdiplus();
-  currentOutput_ = &*outputImage;
+  surfaces.emplace(WI, std::initializer_list<IDXSurface*>{InputSurface(0)}, OutputSurface());
+  if (!surfaces->Opened() || !surfaces->Input(0)) return;
+  const std::int32_t width = surfaces->Width(), height = surfaces->Height();
+  FrameImage& input = *surfaces->Input(0);
+  FrameImage& output = surfaces->Output();
+  currentOutput_ = &output;
 
   const bool fieldMode = IsInterlacedFrameSize(width, height);
   if (fieldMode) InterlacedSeen = 1;
   frame_ = Properties();
 
   auto showFailure = [&](const char16_t* text) {
-    CopyFrame(*inputImage, *outputImage);
-    DrawErrorText(*outputImage, text, width, height);
+    CopyFrame(input, output);
+    DrawErrorText(output, text, width, height);
   };
   if (!LoadHeightMap(frame_)) {
     showFailure(kDeviceLostText);
@@ -299,27 +199,17 @@ void GPUDrivenEffects::RenderFrame(const CDXTWorkInfoNTo1& WI) {
     const float progress = GetEffectProgress();
     const std::int32_t type = frame_.effectType;
     if (!fieldMode) {
-      ThrowIfFailed(RenderEffect(input->Pixels(), width, height, kVideoTexture, progress, type));
-      ThrowIfFailed(TheEffectRenderer.ReadBackFrame(output->Pixels(), width, height));
+      ThrowIfFailed(RenderEffect(input.Pixels(), width, height, kVideoTexture, progress, type));
+      ThrowIfFailed(TheEffectRenderer.ReadBackFrame(output.Pixels(), width, height));
     } else {
       // The odd lines first.
-      ThrowIfFailed(RenderEffectFields(input->Pixels(), width, height, kVideoTexture, progress, type, 1));
-      ThrowIfFailed(TheEffectRenderer.ReadBackField(output->Pixels(), width, height, true));
-      ThrowIfFailed(RenderEffectFields(input->Pixels(), width, height, kVideoTexture, progress, type, 0));
-      ThrowIfFailed(TheEffectRenderer.ReadBackField(output->Pixels(), width, height, false));
+      ThrowIfFailed(RenderEffectFields(input.Pixels(), width, height, kVideoTexture, progress, type, 1));
+      ThrowIfFailed(TheEffectRenderer.ReadBackField(output.Pixels(), width, height, true));
+      ThrowIfFailed(RenderEffectFields(input.Pixels(), width, height, kVideoTexture, progress, type, 0));
+      ThrowIfFailed(TheEffectRenderer.ReadBackField(output.Pixels(), width, height, false));
     }
   } catch (...) {
     showFailure(kDeviceLostText);
     EffectRendererFailed = true;
   }
-}
-
-HRESULT GPUDrivenEffects::WorkProc(const CDXTWorkInfoNTo1& WI, BOOL*) {
-  try {
-    RenderFrame(WI);
-  } catch (...) {
-    // Nothing leaves a frame; the lock is released by its guard.
-  }
-  currentOutput_ = nullptr;
-  return S_OK;
 }

@@ -12,18 +12,11 @@
 // attempt to recover failed, rendering can't continue!". WorkProc answers
 // S_OK whatever happened, and no exception leaves it.
 //
-// The property puts take a small lock of the instance's own (never
-// RenderLock), so they never wait for a frame; a frame works on a copy of the
-// values.
 #include <cstdint>
-#include <mutex>
 #include <string>
 
-#include "DXTEffectFilters/FrameImage.h"
-#include "DXTEffectFilters/GdiplusSession.h"
+#include "DXTEffectFilters/GpuTransform.h"
 #include "DXTEffectFilters/ShadeworkInterfaces.h"
-#include "platform/atl/atl.h"
-#include "platform/dxtrans/CDXBaseNTo1.h"
 
 inline constexpr UINT kGPUDrivenEffectsScript = 103;
 
@@ -61,9 +54,6 @@ inline constexpr EffectKind kEffectKinds[] = {
     {"median_filter", "medianfilter"},
 };
 
-inline constexpr char16_t kDeviceLostText[] = u"Device Lost! Attempting to recover...";
-inline constexpr char16_t kUnrecoverableText[] = u"Device lost and attempt to recover failed, rendering can't continue!";
-
 // The stored property values (the progress is the base's).
 struct EffectProperties {
   std::int32_t effectType = 1;  // shape_warp
@@ -87,7 +77,7 @@ struct EffectProperties {
   float fadeParameter = 1.0f;
 };
 
-class GPUDrivenEffects : public CDXBaseNTo1,
+class GPUDrivenEffects : public GpuTransform<EffectProperties>,
                          public IDispatchImpl<IGPUDrivenEffects, kGPUDrivenEffectsMembers>,
                          public CComCoClass<GPUDrivenEffects, &CLSID_GPUDrivenEffects> {
  public:
@@ -113,8 +103,6 @@ class GPUDrivenEffects : public CDXBaseNTo1,
   void FinalRelease() { marshaler_.Release(); }
 
   DECLARE_IDXEFFECT_METHODS(0)
-
-  HRESULT WorkProc(const CDXTWorkInfoNTo1& WI, BOOL* pbContinueProcessing) override;
 
   // IGPUDrivenEffects: every put stores its value and answers S_OK.
   STDMETHOD(put_FxType)(BSTR newVal) override;
@@ -142,24 +130,14 @@ class GPUDrivenEffects : public CDXBaseNTo1,
   HRESULT RenderEffectFields(const std::uint32_t* pixels, std::int32_t width, std::int32_t height,
                              std::string parameter, float progress, std::int32_t effectType, std::int32_t parity);
   void PickRandomCentre();
-  static void DrawErrorText(FrameImage& output, const char16_t* text, std::int32_t width, std::int32_t height);
-
-  // A copy of the stored values, as a frame takes it.
-  EffectProperties Properties() const;
+  static void DrawErrorText(FrameImage& output, const char16_t* text, std::int32_t width, std::int32_t height) {
+    DrawOverlayText(output, text, width, height);
+  }
 
  private:
-  template <class T>
-  HRESULT Store(T EffectProperties::*field, T value);
-  void RenderFrame(const CDXTWorkInfoNTo1& WI);
+  void RenderFrame(const CDXTWorkInfoNTo1& WI) override;
   bool LoadHeightMap(const EffectProperties& properties);
   // Uploads (the whole frame, or the field of `parity`) and renders.
   HRESULT Render(const std::uint32_t* pixels, std::int32_t width, std::int32_t height, const std::string& parameter,
                  float progress, std::int32_t effectType, const std::int32_t* parity);
-
-  CComPtr<IUnknown> marshaler_;
-  FrameImage* currentOutput_ = nullptr;
-  GdiplusSession gdiplus_;
-  mutable std::mutex propertiesLock_;
-  EffectProperties properties_;
-  EffectProperties frame_;  // the values the frame in progress works on
 };

@@ -25,24 +25,7 @@ using platform::dxtrans::RowPitch;
 using platform::dxtrans::TransformDriver;
 using platform::fault::FailNext;
 
-Picture DxPicture(const Frame& frame, LONG width, LONG height) {
-  Picture picture{width, height, {}};
-  for (std::uint32_t argb : frame)
-    picture.samples.push_back({static_cast<BYTE>(argb), static_cast<BYTE>(argb >> 8), static_cast<BYTE>(argb >> 16),
-                               static_cast<BYTE>(argb >> 24)});
-  return picture;
-}
 
-// Pixels of the overlay's green in the layout rectangle.
-long GreenPixels(const Picture& picture) {
-  long count = 0;
-  for (LONG y = picture.height / 10; y < picture.height; ++y)
-    for (LONG x = picture.width / 10; x < picture.width; ++x) {
-      const DXSAMPLE s = picture.at(x, y);
-      count += s.Green > 200 && s.Red < 60 && s.Blue < 60;
-    }
-  return count;
-}
 
 class EffectTransformTest : public ModuleStateTest {
  protected:
@@ -80,11 +63,7 @@ class EffectTransformTest : public ModuleStateTest {
   HRESULT Put(const char16_t* name, const CComVariant& value, IGPUDrivenEffects* transform = nullptr) {
     return Driver(transform ? transform : transform_.p).PutProperty(name, value);
   }
-  float Uniform(const char* name) {
-    float value = NAN;
-    EXPECT_EQ(TheEffectRenderer.Effect()->GetFloat(name, &value), S_OK) << name;
-    return value;
-  }
+  float Uniform(const char* name) { return FloatOf(TheEffectRenderer.Effect(), name); }
 
   CComPtr<IGPUDrivenEffects> transform_;
   std::vector<std::unique_ptr<TransformDriver>> drivers_;

@@ -21,8 +21,10 @@
 // from the top, copied as they are.
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "DXTEffectFilters/GPUFault.h"
 #include "platform/atl/atl.h"
 #include "platform/d3dx9/d3dx9.h"
 #include "platform/win32/window.h"
@@ -53,6 +55,11 @@ struct GridVertex {
 };
 inline constexpr DWORD kGridFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2;
 static_assert(sizeof(GridVertex) == 40);
+
+// The camera's distance at which the grid fills the view.
+inline constexpr float kStandardDistance = 3.585f;
+// The light of the setters that do not turn it.
+inline constexpr D3DXVECTOR4 kFixedLight(5, -5, 10, 0);
 
 class GpuRenderer {
  public:
@@ -87,6 +94,10 @@ class GpuRenderer {
   HRESULT SetCamera(float aspect, float lightTurn, float x, float y, float z);
   HRESULT SetStandardCamera(float aspect, float lightTurn);
   float SemiDiagonal(float aspect, float centreX, float centreY) const;
+  // Fixed by the first ripple frame of the process that needs it, never
+  // recomputed.
+  bool SemiDiagonalComputed() const { return semiDiagonalComputed_; }
+  float StoredSemiDiagonal() const { return semiDiagonal_; }
 
   // Displaces the grid by a height-map picture (shape warp); see ApplyHeightMap.cpp.
   HRESULT ApplyHeightMap(const std::string& fileName, float maxZHeight, float minPoint, float maxPoint);
@@ -122,8 +133,39 @@ class GpuRenderer {
   // failing set is E_FAIL.
   void SetCameraUniforms(float aspect, float yawDegrees, float pitchDegrees, float x, float y, float z,
                          const D3DXVECTOR4* light);
+  // scaling(scaleX, 1, 1) · rotation (yaw, pitch in degrees) · translation.
+  static D3DXMATRIX WorldMatrix(float scaleX, float yawDegrees, float pitchDegrees, float x, float y, float z);
+  // The 45-"radian" perspective of every camera.
+  static D3DXMATRIX ProjectionMatrix(float aspect);
+  // Each failing set throws the call's own result.
   void SetUniform(const char* name, float value);
   void SetUniform(const char* name, const D3DXVECTOR4& value);
+  void SetUniform(const char* name, const D3DXMATRIX& value);
+  // On the first call only: the semi-diagonal from this aspect and centre.
+  void StoreSemiDiagonal(float aspect, float centreX, float centreY);
+  // The uniforms of the trailing waves at `time`, with the stored semi-diagonal.
+  void SetWavesUniforms(float time, float timeLimit, float sourceDecay, float sourceFrequency, float waveLength,
+                        float energyLoss);
+
+  // A frame's texture in `slot`: an A8R8G8B8 texture of the managed pool.
+  void CreateFrameTexture(CComPtr<IDirect3DTexture9>* slot, std::int32_t width, std::int32_t height);
+  // Writes level 0 of `texture` (`writeRows` gets a function that copies
+  // `width` samples into a texture row), binds it to `parameter` with usable
+  // shaders and prepares the render target for the frame.
+  template <class WriteRows>
+  void WriteFrameTexture(IDirect3DTexture9* texture, std::int32_t width, std::int32_t height,
+                         const std::string& parameter, WriteRows writeRows) {
+    D3DLOCKED_RECT locked{};
+    ThrowIfFailed(texture->LockRect(0, &locked, nullptr, 0));
+    auto* bytes = static_cast<std::uint8_t*>(locked.pBits);
+    writeRows([&](std::int32_t textureRow, const std::uint32_t* row) {
+      std::memcpy(bytes + static_cast<std::ptrdiff_t>(textureRow) * locked.Pitch, row,
+                  static_cast<std::size_t>(width) * 4);
+    });
+    ThrowIfFailed(texture->UnlockRect(0));
+    if (shadersUsable_) ThrowIfFailed(effect_->SetTexture(parameter.c_str(), texture));
+    ThrowIfFailed(PrepareRenderTarget(width, height));
+  }
 
   std::string className_;
   bool shadersUsable_ = false;
@@ -153,6 +195,8 @@ class GpuRenderer {
   bool useGridMesh_ = false;
   std::int32_t renderTargetWidth_ = 0;
   std::int32_t renderTargetHeight_ = 0;
+  float semiDiagonal_ = 0.0f;
+  bool semiDiagonalComputed_ = false;
 
  private:
   void DrawGeometry();

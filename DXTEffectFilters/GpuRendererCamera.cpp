@@ -1,4 +1,5 @@
-// GpuRenderer's camera and light, and the semi-diagonal the ripples run to.
+// GpuRenderer's camera and light, the semi-diagonal the ripples run to and
+// the uniforms of the trailing waves.
 #include <algorithm>
 #include <cmath>
 
@@ -11,7 +12,8 @@ constexpr float kDegree = 0.017453292f;
 // The projection's field of view: the number 45 taken as radians, at which a
 // grid 4 units high fills the view from 3.585 units away.
 constexpr float kFieldOfView = 45.0f;
-constexpr float kStandardDistance = 3.585f;
+constexpr float kLn2 = 0.693147f;
+constexpr float kTwoPi = 6.2831855f;
 
 }  // namespace
 
@@ -27,23 +29,53 @@ float GpuRenderer::SemiDiagonal(float aspect, float centreX, float centreY) cons
   return largest;
 }
 
+void GpuRenderer::StoreSemiDiagonal(float aspect, float centreX, float centreY) {
+  if (semiDiagonalComputed_) return;
+  semiDiagonal_ = SemiDiagonal(aspect, centreX, centreY);
+  semiDiagonalComputed_ = true;
+}
+
 void GpuRenderer::SetUniform(const char* name, float value) { ThrowIfFailed(effect_->SetFloat(name, value)); }
 
 void GpuRenderer::SetUniform(const char* name, const D3DXVECTOR4& value) {
   ThrowIfFailed(effect_->SetVector(name, &value));
 }
 
-void GpuRenderer::SetCameraUniforms(float aspect, float yawDegrees, float pitchDegrees, float x, float y, float z,
-                                    const D3DXVECTOR4* light) {
+void GpuRenderer::SetUniform(const char* name, const D3DXMATRIX& value) {
+  ThrowIfFailed(effect_->SetMatrix(name, &value));
+}
+
+void GpuRenderer::SetWavesUniforms(float time, float timeLimit, float sourceDecay, float sourceFrequency,
+                                   float waveLength, float energyLoss) {
+  SetUniform("gTime", time);
+  SetUniform("gTimeLimit", timeLimit);
+  SetUniform("gWaveLengthInv", 1.0f / (waveLength * semiDiagonal_));
+  SetUniform("gSourceFreq", kTwoPi * sourceFrequency);
+  SetUniform("gSourceDecay", kLn2 * sourceDecay * sourceFrequency);
+  SetUniform("gSourceDecayLimit", std::exp(-kLn2 * timeLimit * sourceDecay * sourceFrequency));
+  SetUniform("gEnergyLoss", kLn2 * energyLoss);
+}
+
+D3DXMATRIX GpuRenderer::WorldMatrix(float scaleX, float yawDegrees, float pitchDegrees, float x, float y, float z) {
   D3DXMATRIX scaling, rotation, translation;
-  D3DXMatrixScaling(&scaling, 1, 1, 1);
+  D3DXMatrixScaling(&scaling, scaleX, 1, 1);
   D3DXMatrixRotationYawPitchRoll(&rotation, yawDegrees * kDegree, pitchDegrees * kDegree, 0);
   D3DXMatrixTranslation(&translation, x, y, z);
-  const D3DXMATRIX world = scaling * rotation * translation;
-  D3DXMATRIX view;
-  D3DXMatrixIdentity(&view);
+  return scaling * rotation * translation;
+}
+
+D3DXMATRIX GpuRenderer::ProjectionMatrix(float aspect) {
   D3DXMATRIX projection;
   D3DXMatrixPerspectiveFovLH(&projection, kFieldOfView, aspect, 0.1f, 100.0f);
+  return projection;
+}
+
+void GpuRenderer::SetCameraUniforms(float aspect, float yawDegrees, float pitchDegrees, float x, float y, float z,
+                                    const D3DXVECTOR4* light) {
+  const D3DXMATRIX world = WorldMatrix(1, yawDegrees, pitchDegrees, x, y, z);
+  D3DXMATRIX view;
+  D3DXMatrixIdentity(&view);
+  const D3DXMATRIX projection = ProjectionMatrix(aspect);
   if (!shadersUsable_) return;
 
   const D3DXMATRIX worldView = world * view;

@@ -1,5 +1,5 @@
-// GpuRenderer's per-frame operations: the render target, the single- and
-// multi-pass renders and the read-back.
+// GpuRenderer's per-frame operations: the frame textures and the render
+// target, the single- and multi-pass renders and the read-back.
 #include <algorithm>
 #include <cstring>
 
@@ -52,6 +52,11 @@ HRESULT GpuRenderer::PrepareRenderTarget(std::int32_t width, std::int32_t height
     ThrowIfFailed(device_->SetViewport(&viewport));
     return S_OK;
   });
+}
+
+void GpuRenderer::CreateFrameTexture(CComPtr<IDirect3DTexture9>* slot, std::int32_t width, std::int32_t height) {
+  ThrowIfFailed(D3DXCreateTexture(device_, static_cast<UINT>(width), static_cast<UINT>(height), 1, 0, D3DFMT_A8R8G8B8,
+                                  D3DPOOL_MANAGED, &*slot));
 }
 
 void GpuRenderer::DrawQuad() {

@@ -1,11 +1,13 @@
 // Shadework's entry point and exports: the module object over the object map
 // of its transforms, and the load and unload steps of the module.
 #include "DXTEffectFilters/GPUDrivenEffects.h"
+#include "DXTEffectFilters/GPUDrivenTransitions.h"
 #include "DXTEffectFilters/ShadeworkModule.h"
 
 CComModule _Module;
 
 BEGIN_OBJECT_MAP(ObjectMap)
+  OBJECT_ENTRY(CLSID_GPUDrivenTransitions, GPUDrivenTransitions)
   OBJECT_ENTRY(CLSID_GPUDrivenEffects, GPUDrivenEffects)
 END_OBJECT_MAP()
 

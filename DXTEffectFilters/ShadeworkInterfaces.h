@@ -1,11 +1,12 @@
 #pragma once
 // What Shadework publishes: its type library, its classes and their dual
 // interfaces. The properties are put-only; their DISPIDs are their places in
-// the table of GPUDrivenEffects.h.
+// the tables of GPUDrivenEffects.h and GPUDrivenTransitions.h.
 #include "platform/dxtrans/dxtrans.h"
 
 inline constexpr GUID LIBID_SHADEWORKLib = platform::Guid("{C1AC8BAA-22F7-4E9B-AFE8-871813949C01}");
 inline constexpr CLSID CLSID_GPUDrivenEffects = platform::Guid("{A7A9F00D-472C-49B3-A808-552E9A2B11AE}");
+inline constexpr CLSID CLSID_GPUDrivenTransitions = platform::Guid("{30A56242-F8C4-469F-8FD5-425D599534BE}");
 
 // GPUDrivenEffects' dual interface, after IDispatch and IDXEffect.
 struct ZORAL_API IGPUDrivenEffects : IDXEffect {
@@ -29,3 +30,23 @@ struct ZORAL_API IGPUDrivenEffects : IDXEffect {
   STDMETHOD(put_HeightMapMaxPoint)(float newVal) = 0;
 };
 ZORAL_DEFINE_IID(IGPUDrivenEffects, "{F53484F7-7BBB-4CB8-AD42-EE4CBB21287D}");
+
+// GPUDrivenTransitions' dual interface, after IDispatch and IDXEffect.
+struct ZORAL_API IGPUDrivenTransitions : IDXEffect {
+  STDMETHOD(put_Bumpiness)(float newVal) = 0;
+  STDMETHOD(put_Depth)(float newVal) = 0;
+  STDMETHOD(put_TxProgress)(float newVal) = 0;
+  STDMETHOD(put_RippleAmount)(float newVal) = 0;
+  STDMETHOD(put_TxType)(BSTR newVal) = 0;
+  STDMETHOD(put_BumpFileName)(BSTR newVal) = 0;
+  STDMETHOD(put_RippleWipeAmplitude)(float newVal) = 0;
+  STDMETHOD(put_RippleWipeEnergyLoss)(float newVal) = 0;
+  STDMETHOD(put_RippleWipeWaveLength)(float newVal) = 0;
+  STDMETHOD(put_RippleWipeSourceFrequency)(float newVal) = 0;
+  STDMETHOD(put_RippleWipeSourceDecay)(float newVal) = 0;
+  STDMETHOD(put_RippleWipeTimeLimit)(float newVal) = 0;
+  STDMETHOD(put_Randomize)(LONG newVal) = 0;
+  STDMETHOD(put_CenterX)(float newVal) = 0;
+  STDMETHOD(put_CenterY)(float newVal) = 0;
+};
+ZORAL_DEFINE_IID(IGPUDrivenTransitions, "{9E9F621E-4485-411D-A1CE-512D41CFCEFD}");

@@ -10,12 +10,17 @@
 
 #include "DXTEffectFilters/EffectRenderer.h"
 #include "DXTEffectFilters/ScreenSaverGuard.h"
+#include "DXTEffectFilters/TransitionRenderer.h"
 #include "platform/win32/sync.h"
 
+inline constexpr std::uint16_t kTransitionSource = 202;
+inline constexpr char kTransitionWindowClass[] = "zoral_D3DWINDOW_TX";
 inline constexpr std::uint16_t kEffectSource = 201;
 inline constexpr char kEffectWindowClass[] = "zoral_D3DWINDOW_FX";
 
 extern CRITICAL_SECTION RenderLock;
+extern TransitionRenderer TheTransitionRenderer;
+extern bool TransitionRendererFailed;
 extern EffectRenderer TheEffectRenderer;
 extern bool EffectRendererFailed;
 // Set to 1 by the first effect frame of an interlaced size; never cleared.
@@ -34,9 +39,11 @@ class RenderLockGuard {
 };
 
 // The load step after the COM frame is set up: RenderLock, the screen-saver
-// guard, then each renderer's window and device (a failure raises that
-// renderer's flag; loading goes on). Renders nothing.
+// guard, then each renderer's window and device, the transition renderer's
+// first (a failure raises that renderer's flag; loading goes on). Renders
+// nothing.
 void LoadShadework();
 // The unload step before the COM frame ends: each renderer released with its
-// window, the screen saver restored, RenderLock deleted.
+// window, the transition renderer first, the screen saver restored,
+// RenderLock deleted.
 void UnloadShadework();

@@ -1,17 +1,20 @@
-// Effects.fx against what the renderer sets and what the twins read: every
-// parameter with its type and default, the textures and sampler settings, the
-// techniques with their passes and profiles, a twin for every compiled
-// function, and twins that name only what the source declares.
+// Effects.fx and Transitions.fx against what their renderers set and what the
+// twins read: every parameter with its type and default, the textures and
+// sampler settings, the techniques with their passes and profiles, a twin for
+// every compiled function, and twins that name only what the source declares.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "DXTEffectFilters/shaders/Effects.h"
+#include "DXTEffectFilters/shaders/Transitions.h"
 #include "DXTEffectFilters/testing/ShadeworkFixture.h"
 #include "platform/d3dx9/EffectSource.h"
 
@@ -20,15 +23,15 @@ namespace {
 using platform::d3dx9::EffectDescription;
 using platform::d3dx9::ValueKind;
 
-std::string SourceText() {
-  std::ifstream in(ZORAL_EFFECT_SOURCE, std::ios::binary);
+std::string SourceText(const char* path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-EffectDescription Description() {
-  auto read = platform::d3dx9::ReadEffectSource(SourceText());
+EffectDescription Description(const char* path) {
+  auto read = platform::d3dx9::ReadEffectSource(SourceText(path));
   if (auto* error = std::get_if<platform::d3dx9::SourceError>(&read)) {
     ADD_FAILURE() << error->Text();
     return {};
@@ -40,56 +43,114 @@ struct ParameterRow {
   const char* name;
   const char* type;
   const char* semantic;
-  std::optional<float> defaultValue;
+  std::vector<float> defaultValue;  // none: the parameter starts at 0
 };
 
 // The parameters the effect renderer sets, as the effect source must declare them.
-constexpr ParameterRow kParameters[] = {
-    {"gWorldViewProj", "float4x4", "WorldViewProjection", std::nullopt},
-    {"gWorldTransform", "float4x4", "", std::nullopt},
-    {"gWorldToView", "float4x4", "", std::nullopt},
-    {"gWorldViewInverse", "float4x4", "", std::nullopt},
-    {"gLightVector", "float4", "", std::nullopt},
-    {"gCentrePointX", "float", "", 0.0f},
-    {"gCentrePointY", "float", "", 0.0f},
-    {"gFAR", "float", "", std::nullopt},
-    {"gProgress", "float", "", std::nullopt},
-    {"gWarpParam", "float", "", std::nullopt},
-    {"gMaxWarpHeight", "float", "", std::nullopt},
-    {"gSemiDiagonalRange", "float", "", std::nullopt},
-    {"gRange", "float", "", std::nullopt},
-    {"gAmplitudeFactor", "float", "", std::nullopt},
-    {"gWaveLengthFactor", "float", "", std::nullopt},
-    {"gTime", "float", "", std::nullopt},
-    {"gTimeLimit", "float", "", std::nullopt},
-    {"gWaveLengthInv", "float", "", std::nullopt},
-    {"gSourceFreq", "float", "", std::nullopt},
-    {"gSourceDecay", "float", "", std::nullopt},
-    {"gSourceDecayLimit", "float", "", std::nullopt},
-    {"gEnergyLoss", "float", "", std::nullopt},
-    {"gFlutterParam", "float", "", std::nullopt},
-    {"gRandom", "float", "", std::nullopt},
-    {"gInpaintParam", "float", "", std::nullopt},
-    {"gOffsetH", "float", "", std::nullopt},
-    {"gOffsetV", "float", "", std::nullopt},
-    {"videoTexture", "texture", "", std::nullopt},
-    {"intermediateTexture", "texture", "", std::nullopt},
+const ParameterRow kEffectParameters[] = {
+    {"gWorldViewProj", "float4x4", "WorldViewProjection", {}},
+    {"gWorldTransform", "float4x4", "", {}},
+    {"gWorldToView", "float4x4", "", {}},
+    {"gWorldViewInverse", "float4x4", "", {}},
+    {"gLightVector", "float4", "", {}},
+    {"gCentrePointX", "float", "", {0.0f}},
+    {"gCentrePointY", "float", "", {0.0f}},
+    {"gFAR", "float", "", {}},
+    {"gProgress", "float", "", {}},
+    {"gWarpParam", "float", "", {}},
+    {"gMaxWarpHeight", "float", "", {}},
+    {"gSemiDiagonalRange", "float", "", {}},
+    {"gRange", "float", "", {}},
+    {"gAmplitudeFactor", "float", "", {}},
+    {"gWaveLengthFactor", "float", "", {}},
+    {"gTime", "float", "", {}},
+    {"gTimeLimit", "float", "", {}},
+    {"gWaveLengthInv", "float", "", {}},
+    {"gSourceFreq", "float", "", {}},
+    {"gSourceDecay", "float", "", {}},
+    {"gSourceDecayLimit", "float", "", {}},
+    {"gEnergyLoss", "float", "", {}},
+    {"gFlutterParam", "float", "", {}},
+    {"gRandom", "float", "", {}},
+    {"gInpaintParam", "float", "", {}},
+    {"gOffsetH", "float", "", {}},
+    {"gOffsetV", "float", "", {}},
+    {"videoTexture", "texture", "", {}},
+    {"intermediateTexture", "texture", "", {}},
 };
+
+// The parameters of the transition source: what the transition renderer sets,
+// and the two it leaves at their defaults.
+const ParameterRow kTransitionParameters[] = {
+    {"gWorldViewProj", "float4x4", "WorldViewProjection", {}},
+    {"gWorldTransform", "float4x4", "", {}},
+    {"gWorldToView", "float4x4", "", {}},
+    {"gWorldViewInverse", "float4x4", "", {}},
+    {"gLightVector", "float4", "", {}},
+    {"gProgress", "float", "", {}},
+    {"gCentrePointX", "float", "", {}},
+    {"gCentrePointY", "float", "", {}},
+    {"gFAR", "float", "", {}},
+    {"gRippleParam", "float", "", {}},
+    {"gDepth", "float", "", {}},
+    {"gBumpAmount", "float", "", {}},
+    {"gEyePosition", "float4", "", {}},
+    {"gRefractiveIndex", "float", "", {0.5f}},
+    {"txType", "int", "", {}},
+    {"lookAtVector", "float3", "", {0, 0, 1}},
+    {"gAmplitudeFactor", "float", "", {}},
+    {"gTime", "float", "", {}},
+    {"gTimeLimit", "float", "", {}},
+    {"gWaveLengthInv", "float", "", {}},
+    {"gSourceFreq", "float", "", {}},
+    {"gSourceDecay", "float", "", {}},
+    {"gSourceDecayLimit", "float", "", {}},
+    {"gEnergyLoss", "float", "", {}},
+    {"videoTextureA", "texture", "", {}},
+    {"videoTextureB", "texture", "", {}},
+    {"bumpTexture", "texture", "", {}},
+};
+
+// A sampler's states; absent ones are the sampler's defaults (wrap addressing).
+struct SamplerRow {
+  const char* name;
+  const char* texture;
+  std::optional<DWORD> minFilter, magFilter, mipFilter, addressU, addressV, borderColor;
+};
+
+constexpr DWORD kLinear = D3DTEXF_LINEAR;
+constexpr DWORD kBorder = D3DTADDRESS_BORDER;
+constexpr DWORD kTransparentBlack = 0x00000000;
+
+// Video samplers filter linearly and border in transparent black.
+const SamplerRow kEffectSamplers[] = {
+    {"videoSampler", "videoTexture", kLinear, kLinear, kLinear, kBorder, kBorder, kTransparentBlack},
+    {"intermediateSampler", "intermediateTexture", kLinear, kLinear, kLinear, {}, {}, {}},
+};
+const SamplerRow kTransitionSamplers[] = {
+    {"videoSamplerA", "videoTextureA", kLinear, kLinear, kLinear, kBorder, kBorder, kTransparentBlack},
+    {"videoSamplerB", "videoTextureB", kLinear, kLinear, kLinear, kBorder, kBorder, kTransparentBlack},
+    {"bumpSampler", "bumpTexture", kLinear, kLinear, kLinear, {}, {}, {}},
+};
+
+using SamplerBindings = std::vector<std::pair<int, std::string>>;
 
 struct PassRow {
   const char* vertexShader;  // null: the pass keeps the vertex shader bound before
   const char* pixelShader;
-  std::vector<std::pair<int, std::string>> samplers;
+  SamplerBindings samplers;
+  const char* vertexProfile = "vs_2_0";
+  const char* pixelProfile = "ps_2_0";
 };
 struct TechniqueRow {
   const char* name;
   std::vector<PassRow> passes;
 };
 
-const std::vector<std::pair<int, std::string>> kVideo = {{0, "videoSampler"}};
-const std::vector<std::pair<int, std::string>> kBoth = {{0, "videoSampler"}, {1, "intermediateSampler"}};
+const SamplerBindings kVideo = {{0, "videoSampler"}};
+const SamplerBindings kBoth = {{0, "videoSampler"}, {1, "intermediateSampler"}};
 
-const TechniqueRow kTechniques[] = {
+const TechniqueRow kEffectTechniques[] = {
     {"ripplewave", {{"RippleVS", "LitPS", kVideo}}},
     {"manyripplewaves", {{"ManyRipplesVS", "LitPS", kVideo}}},
     {"flagflutter", {{"FlagFlutterVS", "LitPS", kVideo}}},
@@ -106,76 +167,106 @@ const TechniqueRow kTechniques[] = {
     {"posterize", {{"FlatVS", "PosterizeRedPS", kVideo}, {nullptr, "PosterizeGreenPS", {}}, {nullptr, "PosterizeBluePS", {}}}},
 };
 
-TEST(EffectSource, DeclaresEveryParameterTheRendererSets) {
-  const EffectDescription source = Description();
-  for (const ParameterRow& row : kParameters) {
-    const auto* p = source.FindParameter(row.name);
-    ASSERT_NE(p, nullptr) << row.name;
-    EXPECT_EQ(p->type, row.type) << row.name;
-    EXPECT_EQ(p->semantic, row.semantic) << row.name;
-    if (row.defaultValue)
-      EXPECT_EQ(p->defaultValue, std::vector<float>{*row.defaultValue}) << row.name;
-    else
-      EXPECT_FALSE(p->defaultValue) << row.name << " starts at 0";
+const SamplerBindings kAB = {{0, "videoSamplerA"}, {1, "videoSamplerB"}};
+const SamplerBindings kABBump = {{0, "videoSamplerA"}, {1, "videoSamplerB"}, {2, "bumpSampler"}};
+
+const TechniqueRow kTransitionTechniques[] = {
+    {"flipTx", {{"FlipVS", "FlipPS", kAB}}},
+    {"ripple", {{"RippleDissolveVS", "RippleDissolvePS", kAB, "vs_1_1"}}},
+    {"waterydissolve", {{"WateryDissolveVS", "WateryDissolvePS", kABBump, "vs_1_1"}}},
+    {"ripplewipe", {{"RippleWipeVS", "RippleWipePS", kAB}}},
+};
+
+// One source with what it must declare and the twins of its functions.
+struct SourceRow {
+  const char* file;
+  std::span<const ParameterRow> parameters;
+  std::span<const SamplerRow> samplers;
+  std::span<const TechniqueRow> techniques;
+  std::unique_ptr<platform::hlsl::Program> (*twins)();
+};
+
+const SourceRow kSources[] = {
+    {ZORAL_EFFECT_SOURCE, kEffectParameters, kEffectSamplers, kEffectTechniques,
+     [] { return std::unique_ptr<platform::hlsl::Program>(std::make_unique<Effects>()); }},
+    {ZORAL_TRANSITION_SOURCE, kTransitionParameters, kTransitionSamplers, kTransitionTechniques,
+     [] { return std::unique_ptr<platform::hlsl::Program>(std::make_unique<Transitions>()); }},
+};
+
+TEST(EffectSources, DeclareEveryParameterTheRenderersSet) {
+  for (const SourceRow& from : kSources) {
+    const EffectDescription source = Description(from.file);
+    for (const ParameterRow& row : from.parameters) {
+      const auto* p = source.FindParameter(row.name);
+      ASSERT_NE(p, nullptr) << from.file << ": " << row.name;
+      EXPECT_EQ(p->type, row.type) << row.name;
+      EXPECT_EQ(p->semantic, row.semantic) << row.name;
+      if (!row.defaultValue.empty())
+        EXPECT_EQ(p->defaultValue, row.defaultValue) << row.name;
+      else
+        EXPECT_FALSE(p->defaultValue) << row.name << " starts at 0";
+    }
+    EXPECT_EQ(source.parameters.size(), from.parameters.size()) << from.file << ": no parameter the Parts do not name";
   }
-  EXPECT_EQ(source.parameters.size(), std::size(kParameters)) << "no parameter the Parts do not name";
 }
 
-TEST(EffectSource, SamplersFilterLinearlyAndTheVideoOneBordersInTransparentBlack) {
-  const EffectDescription source = Description();
-  const auto* video = source.FindSampler("videoSampler");
-  ASSERT_NE(video, nullptr);
-  EXPECT_EQ(video->texture, "videoTexture");
-  EXPECT_EQ(video->minFilter, DWORD{D3DTEXF_LINEAR});
-  EXPECT_EQ(video->magFilter, DWORD{D3DTEXF_LINEAR});
-  EXPECT_EQ(video->mipFilter, DWORD{D3DTEXF_LINEAR});
-  EXPECT_EQ(video->addressU, DWORD{D3DTADDRESS_BORDER});
-  EXPECT_EQ(video->addressV, DWORD{D3DTADDRESS_BORDER});
-  EXPECT_EQ(video->borderColor, DWORD{0x00000000});
-  const auto* intermediate = source.FindSampler("intermediateSampler");
-  ASSERT_NE(intermediate, nullptr);
-  EXPECT_EQ(intermediate->texture, "intermediateTexture");
-  EXPECT_EQ(intermediate->minFilter, DWORD{D3DTEXF_LINEAR});
-  EXPECT_EQ(intermediate->magFilter, DWORD{D3DTEXF_LINEAR});
-  EXPECT_FALSE(intermediate->addressU) << "default addressing: wrap";
-  EXPECT_FALSE(intermediate->addressV);
-  EXPECT_EQ(source.samplers.size(), 2u);
+TEST(EffectSources, SamplersHaveTheirTexturesAndStates) {
+  for (const SourceRow& from : kSources) {
+    const EffectDescription source = Description(from.file);
+    for (const SamplerRow& row : from.samplers) {
+      const auto* s = source.FindSampler(row.name);
+      ASSERT_NE(s, nullptr) << from.file << ": " << row.name;
+      EXPECT_EQ(s->texture, row.texture) << row.name;
+      EXPECT_EQ(s->minFilter, row.minFilter) << row.name;
+      EXPECT_EQ(s->magFilter, row.magFilter) << row.name;
+      EXPECT_EQ(s->mipFilter, row.mipFilter) << row.name;
+      EXPECT_EQ(s->addressU, row.addressU) << row.name;
+      EXPECT_EQ(s->addressV, row.addressV) << row.name;
+      EXPECT_EQ(s->borderColor, row.borderColor) << row.name;
+    }
+    EXPECT_EQ(source.samplers.size(), from.samplers.size()) << from.file;
+  }
 }
 
-TEST(EffectSource, TechniquesHaveTheirPassesAndProfiles) {
-  const EffectDescription source = Description();
-  ASSERT_EQ(source.techniques.size(), std::size(kTechniques));
-  for (const TechniqueRow& row : kTechniques) {
-    const auto* t = source.FindTechnique(row.name);
-    ASSERT_NE(t, nullptr) << row.name;
-    ASSERT_EQ(t->passes.size(), row.passes.size()) << row.name;
-    for (std::size_t i = 0; i < row.passes.size(); ++i) {
-      const auto& pass = t->passes[i];
-      const PassRow& want = row.passes[i];
-      EXPECT_EQ(pass.vertexShader.has_value(), want.vertexShader != nullptr) << row.name << " pass " << i;
-      if (pass.vertexShader && want.vertexShader) {
-        EXPECT_EQ(pass.vertexShader->function, want.vertexShader) << row.name << " pass " << i;
-        EXPECT_EQ(pass.vertexShader->profile, "vs_2_0") << row.name << " pass " << i;
+TEST(EffectSources, TechniquesHaveTheirPassesAndProfiles) {
+  for (const SourceRow& from : kSources) {
+    const EffectDescription source = Description(from.file);
+    ASSERT_EQ(source.techniques.size(), from.techniques.size()) << from.file;
+    for (const TechniqueRow& row : from.techniques) {
+      const auto* t = source.FindTechnique(row.name);
+      ASSERT_NE(t, nullptr) << row.name;
+      ASSERT_EQ(t->passes.size(), row.passes.size()) << row.name;
+      for (std::size_t i = 0; i < row.passes.size(); ++i) {
+        const auto& pass = t->passes[i];
+        const PassRow& want = row.passes[i];
+        EXPECT_EQ(pass.vertexShader.has_value(), want.vertexShader != nullptr) << row.name << " pass " << i;
+        if (pass.vertexShader && want.vertexShader) {
+          EXPECT_EQ(pass.vertexShader->function, want.vertexShader) << row.name << " pass " << i;
+          EXPECT_EQ(pass.vertexShader->profile, want.vertexProfile) << row.name << " pass " << i;
+        }
+        ASSERT_TRUE(pass.pixelShader) << row.name << " pass " << i;
+        EXPECT_EQ(pass.pixelShader->function, want.pixelShader) << row.name << " pass " << i;
+        EXPECT_EQ(pass.pixelShader->profile, want.pixelProfile) << row.name << " pass " << i;
+        EXPECT_EQ(pass.samplers, want.samplers) << row.name << " pass " << i;
       }
-      ASSERT_TRUE(pass.pixelShader) << row.name << " pass " << i;
-      EXPECT_EQ(pass.pixelShader->function, want.pixelShader) << row.name << " pass " << i;
-      EXPECT_EQ(pass.pixelShader->profile, "ps_2_0") << row.name << " pass " << i;
-      EXPECT_EQ(pass.samplers, want.samplers) << row.name << " pass " << i;
     }
   }
 }
 
-TEST(EffectSource, TwinsNameOnlyWhatTheSourceDeclares) {
-  const EffectDescription source = Description();
-  const Effects twins;
-  for (const auto* uniform : twins.uniforms()) {
-    const auto* p = source.FindParameter(uniform->name());
-    ASSERT_NE(p, nullptr) << uniform->name();
-    EXPECT_EQ(p->rows, uniform->rows()) << uniform->name();
-    EXPECT_EQ(p->columns, uniform->columns()) << uniform->name();
-    EXPECT_EQ(p->kind, ValueKind::Float) << uniform->name();
+TEST(EffectSources, TwinsNameOnlyWhatTheSourceDeclares) {
+  for (const SourceRow& from : kSources) {
+    const EffectDescription source = Description(from.file);
+    const auto twins = from.twins();
+    for (const auto* uniform : twins->uniforms()) {
+      const auto* p = source.FindParameter(uniform->name());
+      ASSERT_NE(p, nullptr) << from.file << ": " << uniform->name();
+      EXPECT_EQ(p->rows, uniform->rows()) << uniform->name();
+      EXPECT_EQ(p->columns, uniform->columns()) << uniform->name();
+      EXPECT_NE(p->kind, ValueKind::Texture) << uniform->name();
+    }
+    for (const auto* sampler : twins->samplers())
+      EXPECT_NE(source.FindSampler(sampler->name()), nullptr) << from.file << ": " << sampler->name();
   }
-  for (const auto* sampler : twins.samplers()) EXPECT_NE(source.FindSampler(sampler->name()), nullptr) << sampler->name();
 }
 
 // Creating the effect binds every compiled function to a twin of its stage:
@@ -185,7 +276,7 @@ class EffectCreation : public shadework_testing::RendererTest {};
 TEST_F(EffectCreation, EveryCompiledFunctionHasATwin) {
   ASSERT_EQ(renderer_.Initialize(201, false), S_OK);
   ASSERT_NE(renderer_.Effect(), nullptr);
-  const std::string source = SourceText();
+  const std::string source = SourceText(ZORAL_EFFECT_SOURCE);
   CComPtr<ID3DXBuffer> errors;
   CComPtr<ID3DXEffect> effect;
   EXPECT_EQ(D3DXCreateEffect(renderer_.Device(), source.data(), static_cast<UINT>(source.size()), nullptr, nullptr,

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "DXTEffectFilters/testing/ShadeworkFixture.h"
+#include "DXTEffectFilters/testing/TwinUniforms.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -21,28 +22,7 @@ using platform::d3d9::VertexInput;
 using platform::hlsl::float3;
 using platform::hlsl::float4;
 
-// The twins with uniforms of the test's own.
-class Twins {
- public:
-  Twins() {
-    for (auto* uniform : effects_.uniforms()) {
-      values_[uniform->name()].fill(0);
-      uniform->Bind(values_[uniform->name()].data());
-    }
-  }
-  void Set(const std::string& name, float value) { values_.at(name)[0] = value; }
-  void SetIdentity(const std::string& name) {
-    auto& m = values_.at(name);
-    m.fill(0);
-    m[0] = m[5] = m[10] = m[15] = 1;
-  }
-  const Effects& operator->() const { return effects_; }
-  const Effects& get() const { return effects_; }
-
- private:
-  Effects effects_;
-  std::map<std::string, std::array<float, 16>> values_;
-};
+using Twins = TwinUniforms<Effects>;
 
 bool Finite(float3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 

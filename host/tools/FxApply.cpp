@@ -1,4 +1,5 @@
-// fxapply: one effect of the Shadework module applied to a picture.
+// fxapply: one effect of the Shadework module applied to a picture, or one of
+// its transitions from one picture into another.
 #include "host/tools/FxApply.h"
 
 #include <unistd.h>
@@ -85,6 +86,10 @@ void WritePicture(const Picture& picture, const std::filesystem::path& target) {
   }
 }
 
+std::string SizeText(const Picture& picture) {
+  return std::to_string(picture.width) + "x" + std::to_string(picture.height);
+}
+
 std::filesystem::path OutputName(const std::filesystem::path& prefix, float progress) {
   std::ostringstream name;
   name << std::fixed << std::setprecision(3) << progress;
@@ -137,6 +142,8 @@ FxApplyOptions ParseFxApplyArguments(const std::vector<std::string>& arguments) 
       const auto equals = pair.find('=');
       if (equals == std::string::npos || equals == 0) throw FxApplyError("--set wants Name=value, not " + pair);
       options.properties.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+    } else if (argument == "--transition") {
+      options.transition = value();
     } else if (argument == "--format") {
       const std::string& name = value();
       const auto* format = std::find_if(std::begin(kFormats), std::end(kFormats),
@@ -149,27 +156,46 @@ FxApplyOptions ParseFxApplyArguments(const std::vector<std::string>& arguments) 
       positional.push_back(argument);
     }
   }
-  if (positional.size() != 3) throw FxApplyError("expected EFFECT INPUT.png OUTPUT-PREFIX");
-  options.effect = positional[0];
-  options.input = positional[1];
-  options.outputPrefix = positional[2];
+  if (options.transition.empty()) {
+    if (positional.size() != 3) throw FxApplyError("expected EFFECT INPUT.png OUTPUT-PREFIX");
+    options.effect = positional[0];
+    options.input = positional[1];
+    options.outputPrefix = positional[2];
+  } else {
+    if (positional.size() != 3) throw FxApplyError("expected --transition NAME A.png B.png OUTPUT-PREFIX");
+    options.input = positional[0];
+    options.inputB = positional[1];
+    options.outputPrefix = positional[2];
+  }
   if (options.progress.empty()) options.progress.push_back(0.5f);
   return options;
 }
 
 std::vector<std::filesystem::path> RunFxApply(const FxApplyOptions& options, const std::filesystem::path& module) {
-  const Picture input = ReadPicture(options.input);
+  const bool transition = !options.transition.empty();
+  std::vector<Picture> inputs{ReadPicture(options.input)};
+  if (transition) inputs.push_back(ReadPicture(options.inputB));
   ComApartment com;
   RegisterModule(module);
+  const char16_t* progId = transition ? u"Shadework.GPUDrivenTransitions" : u"Shadework.GPUDrivenEffects";
+  const std::string className = platform::WideToUtf8(progId);
   CLSID clsid{};
-  Check(CLSIDFromProgID(u"Shadework.GPUDrivenEffects", &clsid), "finding Shadework.GPUDrivenEffects");
+  Check(CLSIDFromProgID(progId, &clsid), "finding " + className);
   CComPtr<IUnknown> transform;
-  Check(transform.CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER), "creating Shadework.GPUDrivenEffects");
+  Check(transform.CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER), "creating " + className);
 
   std::vector<std::filesystem::path> written;
   TransformDriver driver(transform);
-  Check(driver.Setup(std::span(&input, 1), options.format), "setting the transform up");
-  Check(driver.PutProperty(u"FxType", CComVariant(platform::Utf8ToWide(options.effect).c_str())), "FxType");
+  const HRESULT setup = driver.Setup(inputs, options.format);
+  if (transition && setup == E_INVALIDARG &&
+      (inputs[0].width != inputs[1].width || inputs[0].height != inputs[1].height))
+    throw FxApplyError(options.input.string() + " (" + SizeText(inputs[0]) + ") and " + options.inputB.string() + " (" +
+                       SizeText(inputs[1]) + ") differ in size: a transition takes two pictures of one size");
+  Check(setup, "setting the transform up");
+  const char16_t* typeProperty = transition ? u"TxType" : u"FxType";
+  const std::string& type = transition ? options.transition : options.effect;
+  Check(driver.PutProperty(typeProperty, CComVariant(platform::Utf8ToWide(type).c_str())),
+        platform::WideToUtf8(typeProperty));
   for (const auto& [name, text] : options.properties)
     Check(driver.PutProperty(platform::Utf8ToWide(name), PropertyValue(text)), "property " + name + "=" + text);
   for (float progress : options.progress) {

@@ -24,10 +24,18 @@ TEST(FxApplyArguments, AreReadOrRefusedWithTheReason) {
   EXPECT_EQ(options.properties, (std::vector<std::pair<std::string, std::string>>{{"FadeIOParam", "0.5"}}));
   EXPECT_EQ(options.format, DXPF_RGB24);
   EXPECT_EQ(ParseFxApplyArguments({"sepia_tone", "a.png", "b"}).progress, std::vector<float>{0.5f});
+  const FxApplyOptions transition =
+      ParseFxApplyArguments({"--transition", "ripple_wipe", "a.png", "b.png", "out/frame", "--set", "CenterX=0.1"});
+  EXPECT_EQ(transition.transition, "ripple_wipe");
+  EXPECT_EQ(transition.effect, "");
+  EXPECT_EQ(transition.input, "a.png");
+  EXPECT_EQ(transition.inputB, "b.png");
+  EXPECT_EQ(transition.outputPrefix, "out/frame");
 
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{"sepia_tone", "a.png"}, {"--progress", "x", "e", "a", "b"}, {"--set", "=1", "e", "a", "b"},
-        {"--format", "yuv", "e", "a", "b"}, {"--frobnicate", "e", "a", "b"}, {"e", "a", "b", "--set"}}) {
+        {"--format", "yuv", "e", "a", "b"}, {"--frobnicate", "e", "a", "b"}, {"e", "a", "b", "--set"},
+        {"--transition", "ripple_wipe", "a.png", "b.png"}, {"a.png", "b.png", "c", "--transition"}}) {
     EXPECT_THROW(ParseFxApplyArguments(bad), FxApplyError) << bad[0];
   }
 }
@@ -85,6 +93,44 @@ TEST_F(FxApplyProgram, ACorruptPictureIsNamedAndNothingIsWritten) {
   const ProgramRun missing = RunProgram("sepia_tone " + Path("none.png") + " " + Path("frame"), scratch_.path() / "e2.txt");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.errors.find("none.png"), std::string::npos) << missing.errors;
+}
+
+TEST_F(FxApplyProgram, RendersATransitionBetweenTwoPictures) {
+  testing_support::WritePng(dir_.path() / "a.png", testing_support::Picture(32, 24, {200, 0, 0, 255}));
+  testing_support::WritePng(dir_.path() / "b.png", testing_support::Picture(32, 24, {0, 200, 0, 255}));
+  const ProgramRun run = RunProgram("--progress 0,0.6 --set RippleWipeAmplitude=1 --transition ripple_wipe " +
+                                        Path("a.png") + " " + Path("b.png") + " " + Path("wipe"),
+                                    scratch_.path() / "errors.txt");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"a.png", "b.png", "wipe-0.000.png", "wipe-0.600.png"}));
+  const auto start = platform::picture::DecodePictureFile(Path("wipe-0.000.png"));
+  const auto late = platform::picture::DecodePictureFile(Path("wipe-0.600.png"));
+  const std::size_t centre = (12 * 32 + 16) * 4;
+  EXPECT_EQ(start.bgra[centre + 1], 0) << "A (lit) everywhere at the start";
+  EXPECT_EQ(late.bgra[centre + 2], 0) << "B (lit) at the centre later";
+}
+
+TEST_F(FxApplyProgram, PicturesOfDifferentSizesAreRefusedWithTheReason) {
+  testing_support::WritePng(dir_.path() / "a.png", testing_support::GradientPicture(32, 24));
+  testing_support::WritePng(dir_.path() / "b.png", testing_support::GradientPicture(30, 24));
+  const ProgramRun run = RunProgram("--transition vertical_flip " + Path("a.png") + " " + Path("b.png") + " " +
+                                        Path("flip"),
+                                    scratch_.path() / "errors.txt");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.find("32x24"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("30x24"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("differ in size"), std::string::npos) << run.errors;
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"a.png", "b.png"}));
+
+  auto png = testing_support::EncodePng(testing_support::GradientPicture(32, 24));
+  png.resize(png.size() / 2);
+  testing_support::WriteBytes(dir_.path() / "broken.png", png);
+  const ProgramRun corrupt = RunProgram("--transition vertical_flip " + Path("a.png") + " " + Path("broken.png") +
+                                            " " + Path("flip"),
+                                        scratch_.path() / "e2.txt");
+  EXPECT_EQ(corrupt.status, 1);
+  EXPECT_NE(corrupt.errors.find("broken.png"), std::string::npos) << corrupt.errors;
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"a.png", "b.png", "broken.png"}));
 }
 
 TEST_F(FxApplyProgram, ABadPropertyOrProgressFailsTheRun) {
