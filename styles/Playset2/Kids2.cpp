@@ -165,43 +165,42 @@ constexpr std::int32_t kFirstMiddle = 2;
 constexpr std::int32_t kMiddleCount = 21;
 constexpr std::int32_t kMiddlePasses = 3;
 
-// Sounds by entry. Times are s.ff in the start, end and media columns and
-// plain seconds in the fade columns; each table's unit is the animation's own
-// length.
+// Sounds by entry. Every time is s.ff; each table's unit is the animation's
+// own length.
 const SoundFX::Row kBusSounds[] = {
     // file, start, fade-in, fade-out, end, media start, media stop, rate exponent, level
     {u"bus1-honk-1.29.mp3", 0, 0, 0, -1, 0, Sff(1.29), 0, busHonkLevel},
-    {u"bus2-vroom-to-stop-2.10.mp3", Sff(0.17), 0, 0.1f, Sff(1.29), 0, -1, 0, busLevel},
-    {u"bus3-leaves-7.23.mp3", Sff(2.22), 0, 0.1f, -1, 0, Sff(7.23), 0, busLevel},
+    {u"bus2-vroom-to-stop-2.10.mp3", Sff(0.17), 0, Sff(0.1), Sff(1.29), 0, -1, 0, busLevel},
+    {u"bus3-leaves-7.23.mp3", Sff(2.22), 0, Sff(0.1), -1, 0, Sff(7.23), 0, busLevel},
 };
 const SoundFX::Row kTrainSounds[] = {
-    {u"train-8.01.mp3", 0, 0.05f, 0.1f, Sff(1.24), Sff(4), Sff(8.01), 0, trainLevel},
-    {u"train-8.01.mp3", Sff(2.13), 0.02f, 0.05f, -1, 0, Sff(3.15), 0, trainLevel},
-    {u"train-8.01.mp3", Sff(4), 0.15f, 0.05f, Sff(7), Sff(4), Sff(8.01), 0, trainLevel},
+    {u"train-8.01.mp3", 0, Sff(0.05), Sff(0.1), Sff(1.24), Sff(4), Sff(8.01), 0, trainLevel},
+    {u"train-8.01.mp3", Sff(2.13), Sff(0.02), Sff(0.05), -1, 0, Sff(3.15), 0, trainLevel},
+    {u"train-8.01.mp3", Sff(4), Sff(0.15), Sff(0.05), Sff(7), Sff(4), Sff(8.01), 0, trainLevel},
 };
 const SoundFX::Row kHornSounds[] = {
     {u"bus-horn-2.01.mp3", Sff(1.07), 0, 0, -1, 0, Sff(2.01), 0, busHonkLevel},
 };
 const SoundFX::Row kIntroPencilSounds[] = {
-    {u"pencil-whoosh-single-1.01.mp3", Sff(3.23), 0.05f, 0.05f, Sff(4.20), 0, -1, 0, pencilLevel},
-    {u"pencil-whoosh-single-1.01.mp3", Sff(4.22), 0.05f, 0.05f, Sff(5.16), 0, -1, 0, pencilLevel},
-    {u"pencil-whoosh-single-1.01.mp3", Sff(5.15), 0.05f, 0.05f, Sff(6.10), 0, -1, 0, pencilLevel},
-    {u"pencil-whoosh-single-1.01.mp3", Sff(7.04), 0.05f, 0.05f, Sff(8.00), 0, -1, 0, pencilLevel * 1.2f},
+    {u"pencil-whoosh-single-1.01.mp3", Sff(3.23), Sff(0.05), Sff(0.05), Sff(4.20), 0, -1, 0, pencilLevel},
+    {u"pencil-whoosh-single-1.01.mp3", Sff(4.22), Sff(0.05), Sff(0.05), Sff(5.16), 0, -1, 0, pencilLevel},
+    {u"pencil-whoosh-single-1.01.mp3", Sff(5.15), Sff(0.05), Sff(0.05), Sff(6.10), 0, -1, 0, pencilLevel},
+    {u"pencil-whoosh-single-1.01.mp3", Sff(7.04), Sff(0.05), Sff(0.05), Sff(8.00), 0, -1, 0, pencilLevel * 1.2f},
 };
 const SoundFX::Row kPencilSounds[] = {
-    {u"pencil-whoosh-single-1.01.mp3", Sff(0.01), 0.05f, 0.05f, Sff(0.25), 0, -1, 0, pencilLevel},
-    {u"pencil-whoosh-single-1.01.mp3", Sff(0.28), 0.05f, 0.05f, Sff(1.25), 0, -1, 0, pencilLevel},
-    {u"pencil-whoosh-single-1.01.mp3", Sff(2.02), 0.05f, 0.05f, Sff(3.00), 0, -1, 0, pencilLevel},
-    {u"pencil-whoosh-single-1.01.mp3", Sff(3.01), 0.05f, 0.05f, Sff(3.27), 0, -1, 0, pencilLevel},
-    {u"pencil-whoosh-single-1.01.mp3", Sff(3.29), 0.05f, 0.05f, Sff(4.25), 0, -1, 0, pencilLevel},
-    {u"pencil-whoosh-single-1.01.mp3", Sff(5.07), 0.05f, 0.05f, Sff(6.05), 0, -1, 0, pencilLevel * 1.2f},
+    {u"pencil-whoosh-single-1.01.mp3", Sff(0.01), Sff(0.05), Sff(0.05), Sff(0.25), 0, -1, 0, pencilLevel},
+    {u"pencil-whoosh-single-1.01.mp3", Sff(0.28), Sff(0.05), Sff(0.05), Sff(1.25), 0, -1, 0, pencilLevel},
+    {u"pencil-whoosh-single-1.01.mp3", Sff(2.02), Sff(0.05), Sff(0.05), Sff(3.00), 0, -1, 0, pencilLevel},
+    {u"pencil-whoosh-single-1.01.mp3", Sff(3.01), Sff(0.05), Sff(0.05), Sff(3.27), 0, -1, 0, pencilLevel},
+    {u"pencil-whoosh-single-1.01.mp3", Sff(3.29), Sff(0.05), Sff(0.05), Sff(4.25), 0, -1, 0, pencilLevel},
+    {u"pencil-whoosh-single-1.01.mp3", Sff(5.07), Sff(0.05), Sff(0.05), Sff(6.05), 0, -1, 0, pencilLevel * 1.2f},
 };
 const SoundFX::Row kLastPencilSounds[] = {
-    {u"pencil-whoosh-single-1.01.mp3", Sff(0.05), 0.05f, 0.05f, Sff(1.02), 0, -1, 0, pencilLevel},
-    {u"pencil-whoosh-single-1.01.mp3", Sff(1.04), 0.05f, 0.05f, Sff(2.02), 0, -1, 0, pencilLevel},
-    {u"pencil-whoosh-single-1.01.mp3", Sff(2.01), 0.05f, 0.05f, Sff(2.29), 0, -1, 0, pencilLevel},
-    {u"pencil-whoosh-single-1.01.mp3", Sff(2.28), 0.05f, 0.05f, Sff(3.27), 0, -1, 0, pencilLevel},
-    {u"pencil-whoosh-single-1.01.mp3", Sff(3.26), 0.05f, 0.05f, Sff(4.21), 0, -1, 0, pencilLevel},
+    {u"pencil-whoosh-single-1.01.mp3", Sff(0.05), Sff(0.05), Sff(0.05), Sff(1.02), 0, -1, 0, pencilLevel},
+    {u"pencil-whoosh-single-1.01.mp3", Sff(1.04), Sff(0.05), Sff(0.05), Sff(2.02), 0, -1, 0, pencilLevel},
+    {u"pencil-whoosh-single-1.01.mp3", Sff(2.01), Sff(0.05), Sff(0.05), Sff(2.29), 0, -1, 0, pencilLevel},
+    {u"pencil-whoosh-single-1.01.mp3", Sff(2.28), Sff(0.05), Sff(0.05), Sff(3.27), 0, -1, 0, pencilLevel},
+    {u"pencil-whoosh-single-1.01.mp3", Sff(3.26), Sff(0.05), Sff(0.05), Sff(4.21), 0, -1, 0, pencilLevel},
 };
 const SoundFX::Row kCandleSounds[] = {
     {u"cake-candle-ding-single-shot-1.21.mp3", Sff(0.15), 0, 0, -1, 0, Sff(1.21), 0, candleLevel},

@@ -371,7 +371,7 @@ class Kids2OverlayTest : public Kids2Test {
 };
 
 TEST_F(Kids2OverlayTest, SoundsOfTheAnimationsAreFractionsOfTheirLength) {
-  // Seconds as the table's s.ff times give them; the fades are plain seconds.
+  // Seconds as the table's s.ff times give them.
   struct Item {
     const char16_t* file;
     double start, fadeIn, fadeOut, end, mediaStart, mediaStop, level;
@@ -386,19 +386,19 @@ TEST_F(Kids2OverlayTest, SoundsOfTheAnimationsAreFractionsOfTheirLength) {
       {"003",
        6.73333,
        {{u"bus1-honk-1.29.mp3", 0, 0, 0, -1, 0, 1.96667, honk},
-        {u"bus2-vroom-to-stop-2.10.mp3", 0.56667, 0, 0.1, 1.96667, 0, -1, bus},
-        {u"bus3-leaves-7.23.mp3", 2.73333, 0, 0.1, -1, 0, 7.76667, bus}}},
+        {u"bus2-vroom-to-stop-2.10.mp3", 0.56667, 0, 0.33333, 1.96667, 0, -1, bus},
+        {u"bus3-leaves-7.23.mp3", 2.73333, 0, 0.33333, -1, 0, 7.76667, bus}}},
       {"009",
        6.4,
-       {{u"train-8.01.mp3", 0, 0.05, 0.1, 1.8, 4, 8.03333, bus},
-        {u"train-8.01.mp3", 2.43333, 0.02, 0.05, -1, 0, 3.5, bus},
-        {u"train-8.01.mp3", 4, 0.15, 0.05, 7, 4, 8.03333, bus}}},
+       {{u"train-8.01.mp3", 0, 0.16667, 0.33333, 1.8, 4, 8.03333, bus},
+        {u"train-8.01.mp3", 2.43333, 0.06667, 0.16667, -1, 0, 3.5, bus},
+        {u"train-8.01.mp3", 4, 0.5, 0.16667, 7, 4, 8.03333, bus}}},
       {"001",
        8.83333,
-       {{u"pencil-whoosh-single-1.01.mp3", 3.76667, 0.05, 0.05, 4.66667, 0, -1, pencil},
-        {u"pencil-whoosh-single-1.01.mp3", 4.73333, 0.05, 0.05, 5.53333, 0, -1, pencil},
-        {u"pencil-whoosh-single-1.01.mp3", 5.5, 0.05, 0.05, 6.33333, 0, -1, pencil},
-        {u"pencil-whoosh-single-1.01.mp3", 7.13333, 0.05, 0.05, 8.0, 0, -1, pencil * 1.2}}},
+       {{u"pencil-whoosh-single-1.01.mp3", 3.76667, 0.16667, 0.16667, 4.66667, 0, -1, pencil},
+        {u"pencil-whoosh-single-1.01.mp3", 4.73333, 0.16667, 0.16667, 5.53333, 0, -1, pencil},
+        {u"pencil-whoosh-single-1.01.mp3", 5.5, 0.16667, 0.16667, 6.33333, 0, -1, pencil},
+        {u"pencil-whoosh-single-1.01.mp3", 7.13333, 0.16667, 0.16667, 8.0, 0, -1, pencil * 1.2}}},
   };
   MooSequencer sequencer(Folder());
   probe_->ConfigureOverlays(sequencer);
