@@ -58,6 +58,7 @@ enum class Drawing {
   Dots,      // discs of the later colours on the first
   Ramp,      // a grey mask from black on the left to white on the right
   Spot,      // a grey mask from white in the centre to black at the corners
+  Vignette,  // the first colour at the edges, fading out to a transparent middle
 };
 
 // A picture: PNG, JPEG or BMP by its extension (".png", ".jpg", ".bmp").
