@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <numeric>
@@ -19,21 +18,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/construct/testing/HostedMedia.h"
-#include "engine/construct/testing/MediaItems.h"
 #include "engine/effects/MooSequencer.h"
-#include "engine/testing/HostedStyle.h"
+#include "engine/effects/testing/OverlayStyle.h"
+#include "engine/testing/StyleSetupTest.h"
 #include "platform/win32/codepage.h"
 #include "tests/fixtures/MooFiles.h"
 #include "tests/support/TempDir.h"
 #include "timeline/MPEffectParam.h"
 #include "timeline/OutsideTransforms.h"
 #include "timeline/ProbabilisticShuffle.h"
-#include "timeline/testing/WriterFixture.h"
 
 namespace {
 
 namespace moo = testing_support::moo;
+using testing_support::OverlayName;
 using destl::outside::ImageEffect;
 using destl::outside::MooPlayer;
 using destl::outside::PlacementWrapper;
@@ -44,16 +42,6 @@ constexpr CLSID kSmpteWipe = platform::Guid("{DE75D012-7A65-11D2-8CEA-00A0C9441E
 // Draws the media selector's random source takes when Initialize creates it,
 // before the setup hook draws.
 constexpr int kMediaSelectorDraws = 50;
-
-// Kids2 with the engine objects its setup hook configured in reach.
-class Kids2Probe : public Kids2 {
- public:
-  float Tempo() const { return defaultTempo_; }
-  constr::CutPointSelector& CutPoints() { return *cutPointSelector_; }
-  constr::TransitionSelector& Transitions() { return *transitionSelector_; }
-  constr::MediaSelector& Media() { return *mediaSelector_; }
-  const effects::FlatComp& Flat() const { return *flatComp_; }
-};
 
 // One transition as it is written: a wipe (mask, border in pixels, colour) or
 // a spin (its animation), and the sound it carries.
@@ -140,45 +128,16 @@ std::vector<Described> Expected(unsigned seed) {
 
 // ---- fixture
 
-// A Kids2 made as its class factory makes it, the test host serving media to
-// its selectors, and an editing timeline to write its parameter sets into. By
-// default the host serves a picture and five minutes of calm music at 110
-// beats a minute.
-class Kids2Test : public destl::testing::WriterFixture {
+// Kids2 with a host that serves a picture and five minutes of calm music at
+// 110 beats a minute.
+class Kids2Test : public StyleSetupTest<Kids2> {
  protected:
   void SetUp() override {
-    WriterFixture::SetUp();
-    VideoOutput(720, 576);
+    StyleSetupTest::SetUp();
     host::MediaDescription media;
     media.items = {testmedia::Picture(1)};
     media.music = testmedia::Song(300, 110);
     Serve(media);
-  }
-  void TearDown() override {
-    style_.Release();
-    hosted_.reset();
-    WriterFixture::TearDown();
-  }
-
-  // A new style served by a new host (the style goes first: its selectors
-  // hold the host's objects).
-  void Serve(const host::MediaDescription& media) {
-    style_.Release();
-    hosted_.reset();
-    hosted_.emplace(media);
-    kids2_ = MakeStyle<Kids2Probe>(style_);
-    ASSERT_NE(kids2_, nullptr);
-  }
-
-  // The properties and class a parameter set writes on a node over (0, 1) s.
-  std::vector<Property> Written(const destl::EffectParam& param, CLSID* clsid = nullptr) {
-    auto node = Node(param.IsTransition() ? TIMELINE_MAJOR_TYPE_TRANSITION : TIMELINE_MAJOR_TYPE_EFFECT);
-    EXPECT_EQ(node->SetStartStop2(0, 1), S_OK);
-    const WriteOptions options{0, -1};
-    EXPECT_EQ(param.Clone()->ApplyWithOptions(timeline.get(), nullptr, node.get(), &options), S_OK);
-    const platform::des::NodeView view = platform::des::ReadNode(node.get());
-    if (clsid) *clsid = view.subObject;
-    return view.properties;
   }
 
   Described Describe(const destl::EffectParam& param) {
@@ -209,7 +168,7 @@ class Kids2Test : public destl::testing::WriterFixture {
   // The registered transitions in order: the selector hands them out in turn
   // at boundaries that all take a transition (calm music, long pictures).
   EffectList RegisteredTransitions() {
-    constr::TransitionSelector& selector = kids2_->Transitions();
+    constr::TransitionSelector& selector = probe_->Transitions();
     selector.SetSources(hosted_->Music(), hosted_->Video());
     ShotList segments, pieces;
     for (int j = 0; j < 51; ++j) {
@@ -235,10 +194,6 @@ class Kids2Test : public destl::testing::WriterFixture {
     EXPECT_EQ(style_->Initialize(), S_OK);
     return DescribeAll(RegisteredTransitions());
   }
-
-  std::optional<HostedMedia> hosted_;
-  CComPtr<IZRStyle> style_;
-  Kids2Probe* kids2_ = nullptr;
 };
 
 // ---- the setup hook
@@ -246,7 +201,7 @@ class Kids2Test : public destl::testing::WriterFixture {
 TEST_F(Kids2Test, SetupGivesTheEngineItsTempoCutsAndCurves) {
   std::srand(5);
   ASSERT_EQ(style_->Initialize(), S_OK);
-  EXPECT_EQ(kids2_->Tempo(), 110.0f);
+  EXPECT_EQ(probe_->Tempo(), 110.0f);
 
   // Cut lengths at 60 beats a minute are the pattern's beats times the length
   // factor at the intensity.
@@ -257,40 +212,20 @@ TEST_F(Kids2Test, SetupGivesTheEngineItsTempoCutsAndCurves) {
   for (const Factor f :
        {Factor{0.0f, 3.0f}, Factor{0.2f, 2.5f}, Factor{0.5f, 2.0f}, Factor{0.8f, 1.5f}, Factor{1.0f, 1.0f}}) {
     for (int i = 0; i < 12; ++i)
-      EXPECT_FLOAT_EQ(kids2_->CutPoints().CutLength(f.intensity, i, 60.0f), pattern[i % 10] * f.factor)
+      EXPECT_FLOAT_EQ(probe_->CutPoints().CutLength(f.intensity, i, 60.0f), pattern[i % 10] * f.factor)
           << f.intensity << " " << i;
   }
 
   // Shot factors by the intensity where each shot starts (0.825 snaps to 0.8).
-  host::MediaDescription media;
-  media.music = testmedia::Song(60, 110);
   const float levels[] = {0.0f, 0.2f, 0.3f, 0.4f, 0.55f, 1.0f};
-  ShotList shots;
-  for (int k = 0; k < 6; ++k) {
-    media.music->intensity.push_back({10.0f * k, levels[k]});
-    media.music->intensity.push_back({10.0f * k + 10, levels[k]});
-    shots.emplace_back(10.0f * k + 5, 5.0f, -1);
-  }
-  Serve(media);
   std::srand(5);
-  ASSERT_EQ(style_->Initialize(), S_OK);
-  kids2_->CutPoints().SetSources(hosted_->Music(), hosted_->Video());
-  std::vector<float> factors;
-  kids2_->CutPoints().ShotFactors(shots, factors);
-  const std::vector<float> want = {0.3f, 0.65f, 0.8f, 1.0f, 1.0f, 1.0f};
-  ASSERT_EQ(factors.size(), want.size());
-  for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(factors[k], want[k], 1e-6) << levels[k];
+  const float factors[] = {0.3f, 0.65f, 0.8f, 1.0f, 1.0f, 1.0f};
+  CheckShotFactors(levels, factors);
 }
 
 TEST_F(Kids2Test, SetupGivesTransitionsByIntensityAndShotLength) {
-  // Pictures at 120 beats a minute (a beat is 0.5 s); each boundary is decided
-  // at the intensity where the segment before it starts.
-  struct Boundary {
-    float intensity;
-    float nextLength;
-    float overlap;  // seconds of transition, 0 for a cut
-  };
-  const Boundary boundaries[] = {
+  // Pictures at 120 beats a minute (a beat is 0.5 s).
+  const BoundaryCase boundaries[] = {
       {0.0f, 4.0f, 1.0f},    // 2 beats
       {0.15f, 4.0f, 0.75f},  // 1.5 beats
       {0.3f, 4.0f, 0.5f},   {0.39f, 4.0f, 0.5f},
@@ -300,61 +235,20 @@ TEST_F(Kids2Test, SetupGivesTransitionsByIntensityAndShotLength) {
       {0.0f, 4.0f, 0.0f},   // (after the short one)
       {0.0f, 0.4f, 0.32f},  // 0.8 beats: 2 beats, cut to 0.8 of the shorter segment
   };
-  host::MediaDescription media;
-  media.items = {testmedia::Picture(1)};
-  media.music = testmedia::Song(300, 120);
-  ShotList segments = {ShotRecord(0.0f, 4.0f, -1)};
-  for (const Boundary& b : boundaries) {
-    const ShotRecord& previous = segments.back();
-    media.music->intensity.push_back({previous.start, b.intensity});
-    media.music->intensity.push_back({previous.end, b.intensity});
-    segments.emplace_back(previous.end, b.nextLength, -1);
-  }
-  ShotList pieces;
-  for (const ShotRecord& segment : segments) pieces.emplace_back(0.0f, segment.end - segment.start, 0).picture = 1;
-  const ShotList before = segments;
-
-  Serve(media);
   std::srand(5);
-  ASSERT_EQ(style_->Initialize(), S_OK);
-  constr::TransitionSelector& selector = kids2_->Transitions();
-  selector.SetSources(hosted_->Music(), hosted_->Video());
-  EffectList transitions;
-  selector.AssignTransitions(segments, pieces, transitions);
-  ASSERT_EQ(transitions.size(), std::size(boundaries));
-  for (std::size_t j = 0; j < std::size(boundaries); ++j) {
-    const float overlap = segments[j].end - segments[j + 1].start;
-    EXPECT_NEAR(overlap, boundaries[j].overlap, 1e-4) << "boundary " << j;
-    EXPECT_EQ(transitions[j] != nullptr, boundaries[j].overlap > 0) << "boundary " << j;
-    if (boundaries[j].overlap == 0) {
-      EXPECT_EQ(segments[j].end, before[j].end) << "boundary " << j;
-    }
-  }
+  CheckTransitions(boundaries, 4.0f, 120);
 }
 
 TEST_F(Kids2Test, SetupGivesTheMediaTargetsAndTheFlatCandidate) {
   std::srand(5);
   ASSERT_EQ(style_->Initialize(), S_OK);
-  {
-    for (int i = 0; i < 20; ++i) {
-      HostDataRef<ISlice> target;
-      kids2_->Media().SectionTarget(target, 0.5f, i);
-      const std::vector<float> d = target.GetDescriptor();
-      ASSERT_EQ(d.size(), 5u);
-      EXPECT_EQ(d[0], -1.0f) << "no first target values";
-      EXPECT_EQ(d[1], 1.0f) << "the second target value";
-      EXPECT_EQ(d[2], -1.0f) << "the quality is free";
-      EXPECT_GE(d[3], 0.8f);
-      EXPECT_LE(d[3], 1.0f);
-      EXPECT_EQ(d[4], -1.0f) << "the second range is not set";
-    }
-  }
+  CheckSectionTargets(1.0f);
 
-  ASSERT_EQ(kids2_->Flat().Candidates().size(), 1u);
+  ASSERT_EQ(probe_->Flat().Candidates().size(), 1u);
   CLSID clsid{};
-  const std::vector<Property> written = Written(*kids2_->Flat().Candidates()[0], &clsid);
+  const std::vector<Property> written = Written(*probe_->Flat().Candidates()[0], &clsid);
   EXPECT_EQ(clsid, ImageEffect::kClsid);
-  EXPECT_FALSE(kids2_->Flat().Candidates()[0]->IsTransition());
+  EXPECT_FALSE(probe_->Flat().Candidates()[0]->IsTransition());
   const Property* type = Find(written, u"EffectType");
   ASSERT_NE(type, nullptr);
   EXPECT_EQ(type->values, (std::vector{destl::testing::IntValue(10)})) << "the dictionary's \"Enrich\"";
@@ -434,8 +328,8 @@ TEST_F(Kids2Test, MaskWipesTruncateTheirBordersTowardZero) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("mask " + std::to_string(c.mask));
-    auto sound = c.sound ? kids2_->MakeWipeSound(WipeSet::kForward, 0, 0.5f) : nullptr;
-    const auto wipe = kids2_->MakeMaskWipe(c.mask, c.width, c.softness, c.colour, sound);
+    auto sound = c.sound ? probe_->MakeWipeSound(WipeSet::kForward, 0, 0.5f) : nullptr;
+    const auto wipe = probe_->MakeMaskWipe(c.mask, c.width, c.softness, c.colour, sound);
     ASSERT_NE(wipe, nullptr);
     EXPECT_TRUE(wipe->IsTransition());
     CLSID clsid{};
@@ -472,9 +366,9 @@ TEST_F(Kids2Test, WipeSoundsAreOneItemOfTheirSetByTheChoicesLowestBit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::WideToUtf8(c.file) + " " + std::to_string(c.choice));
-    const auto sound = kids2_->MakeWipeSound(c.set, c.choice, 0.4f);
+    const auto sound = probe_->MakeWipeSound(c.set, c.choice, 0.4f);
     ASSERT_NE(sound, nullptr);
-    EXPECT_EQ(sound->Folder(), kids2_->StylePath(nullptr) + u"sfx/");
+    EXPECT_EQ(sound->Folder(), probe_->StylePath(nullptr) + u"sfx/");
     ASSERT_EQ(sound->Items().size(), 1u);
     const SoundFX::Item& item = sound->Items()[0];
     EXPECT_EQ(item.name, c.file);
@@ -498,15 +392,11 @@ class Kids2OverlayTest : public Kids2Test {
  protected:
   void SetUp() override {
     Kids2Test::SetUp();
-    for (int n = 1; n <= 23; ++n) moo::Write(folder_.path() / (Name(n) + ".moo"), moo::Minimal(0, 1 + n / 100.0));
+    for (int n = 1; n <= 23; ++n)
+      moo::Write(folder_.path() / (OverlayName(n) + ".moo"), moo::Minimal(0, 1 + n / 100.0));
   }
 
-  static std::string Name(int n) {
-    char name[8];
-    std::snprintf(name, sizeof name, "%03d", n);
-    return name;
-  }
-  std::u16string Folder() const { return platform::Utf8ToWide(folder_.str()) + u"/"; }
+  std::u16string Folder() const { return testing_support::OverlayFolderText(folder_.path()); }
 
   testing_support::TempDir folder_;
 };
@@ -542,12 +432,12 @@ TEST_F(Kids2OverlayTest, SoundsOfTheAnimationsAreFractionsOfTheirLength) {
         {u"pencil-whoosh-single-1.01.mp3", 7.13333, 0.05, 0.05, 8.0, 0, -1, pencil * 1.2}}},
   };
   MooSequencer sequencer(Folder());
-  kids2_->ConfigureOverlays(sequencer);
+  probe_->ConfigureOverlays(sequencer);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
     const auto& sound = sequencer.FindEntry(c.entry).sound;
     ASSERT_NE(sound, nullptr);
-    EXPECT_EQ(sound->Folder(), kids2_->StylePath(nullptr) + u"sfx\\");
+    EXPECT_EQ(sound->Folder(), probe_->StylePath(nullptr) + u"sfx\\");
     ASSERT_EQ(sound->Items().size(), c.items.size());
     for (std::size_t k = 0; k < c.items.size(); ++k) {
       const SoundFX::Item& got = sound->Items()[k];
@@ -582,7 +472,7 @@ TEST_F(Kids2OverlayTest, IntroOutroAndThreeShuffledPassesOverTheMiddle) {
   const unsigned seed = 3;
   std::srand(seed);
   std::optional<MooSequencer> sequencer(std::in_place, Folder());
-  kids2_->ConfigureOverlays(*sequencer);
+  probe_->ConfigureOverlays(*sequencer);
   // The passes as the text gives them, from the same generator state.
   std::srand(seed);
   std::vector<std::int32_t> order(21);
@@ -590,7 +480,7 @@ TEST_F(Kids2OverlayTest, IntroOutroAndThreeShuffledPassesOverTheMiddle) {
   std::vector<std::string> middle;
   for (int pass = 0; pass < 3; ++pass) {
     ProbabilisticShuffle(order, order, 0.0f);
-    for (std::int32_t m : order) middle.push_back(Name(2 + m));
+    for (std::int32_t m : order) middle.push_back(OverlayName(2 + m));
   }
 
   const ShotList segments = {ShotRecord(0, 150, -1), ShotRecord(150, 150, -1)};
@@ -604,10 +494,10 @@ TEST_F(Kids2OverlayTest, IntroOutroAndThreeShuffledPassesOverTheMiddle) {
   std::vector<std::string> placed;
   for (std::size_t k = 0; k < effects.size(); ++k) {
     const int n = static_cast<int>(std::lround((spans[k].second - spans[k].first - 1) * 100));
-    placed.push_back(Name(n));
+    placed.push_back(OverlayName(n));
     const CLSID clsid = dynamic_cast<const MPEffectParam&>(*effects[k]).GetClassId();
     const bool placement = n == 3 || n == 12 || n == 13 || n == 20 || n == 22;
-    EXPECT_EQ(clsid, placement ? PlacementWrapper::kClsid : MooPlayer::kClsid) << Name(n);
+    EXPECT_EQ(clsid, placement ? PlacementWrapper::kClsid : MooPlayer::kClsid) << OverlayName(n);
   }
   ASSERT_GT(placed.size(), 2u + 63u) << "room for the whole middle list and more";
   EXPECT_EQ(placed[0], "001") << "the intro";
@@ -629,7 +519,7 @@ TEST_F(Kids2OverlayTest, IntroOutroAndThreeShuffledPassesOverTheMiddle) {
 
 TEST_F(Kids2OverlayTest, PlacementsOnFiveAnimationsOnly) {
   MooSequencer sequencer(Folder());
-  kids2_->ConfigureOverlays(sequencer);
+  probe_->ConfigureOverlays(sequencer);
   const std::map<std::string, MooSequencer::TransformRow> placements = {
       {"003", {"003", 0.5f, 0.5f, 0.478f, 0.467f, 0.84f, 0}},
       {"012", {"012", 0.5f, 0.5f, 0.503f, 0.513f, 0.811f, 0}},
@@ -637,7 +527,7 @@ TEST_F(Kids2OverlayTest, PlacementsOnFiveAnimationsOnly) {
       {"020", {"020", 0.5f, 0.5f, 0.514f, 0.488f, 0.801f, 0}},
       {"022", {"022", 0.5f, 0.5f, 0.497f, 0.508f, 0.903f, 0}}};
   for (int n = 1; n <= 23; ++n) {
-    const std::string name = Name(n);
+    const std::string name = OverlayName(n);
     const MooSequencer::Transform& t = sequencer.FindEntry(name).transform;
     const auto row = placements.find(name);
     const MooSequencer::TransformRow want =

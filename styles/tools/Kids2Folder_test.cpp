@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/moo/MooDuration.h"
-#include "platform/gdiplus/testing/StartedGdiplus.h"
 #include "platform/win32/files.h"
 #include "styles/tools/testing/StyleManifests.h"
 #include "timeline/StringUtil.h"
@@ -47,11 +46,7 @@ constexpr const char16_t* kSounds[] = {
     u"sfx\\cake-candle-ding-single-shot-1.21.mp3",
 };
 
-// The style folder as the style builds it: the module's folder and base name,
-// then '\'.
-std::u16string StylePath() {
-  return platform::testing::WidePath(testing::BuiltFolder(kKids2Module)) + u"\\";
-}
+std::u16string StylePath() { return testing::BuiltStylePath(kKids2Module); }
 
 TEST(Kids2Folder, EachOverlayAnimationLastsItsUnitOrAChosenLength) {
   for (const Overlay& overlay : kOverlays) {
