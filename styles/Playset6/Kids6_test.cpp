@@ -148,15 +148,28 @@ TEST_F(Kids6Test, TheWholeMovieIsEnrichedBlurredAndVignettedInThatOrder) {
     }
   }
 
-  // Laid in that order over the whole movie, on no segment.
-  const ShotList segments = {ShotRecord(2.0f, 5.0f, -1), ShotRecord(7.0f, 4.0f, -1)};
-  EffectList effects;
-  SpanList spans;
-  SegmentIndexList indices;
-  probe_->Global().Compose(hosted_->AppInfo(), segments, segments, effects, spans, indices);
-  EXPECT_EQ(effects, probe_->Global().Candidates());
-  EXPECT_EQ(spans, (SpanList(3, {2.0f, 11.0f})));
-  EXPECT_EQ(indices, (SegmentIndexList(3, -1)));
+  // The compositor hook lays them in that order over the whole movie, on no
+  // segment (this test's style folder holds no animations); without segments
+  // it lays nothing.
+  struct Case {
+    ShotList segments;
+    SpanList spans;
+  };
+  const Case cases[] = {
+      {{ShotRecord(2.0f, 5.0f, 0), ShotRecord(7.0f, 4.0f, 1)}, SpanList(3, {2.0f, 11.0f})},
+      {{}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.segments.size()) + " segments");
+    ShotList segments = c.segments, media = c.segments;
+    EffectList transitions(segments.empty() ? 0 : segments.size() - 1), effects;
+    SpanList spans;
+    SegmentIndexList indices;
+    probe_->SetupCompositors(hosted_->AppInfo(), segments, media, transitions, effects, spans, indices);
+    EXPECT_EQ(effects, segments.empty() ? EffectList{} : probe_->Global().Candidates());
+    EXPECT_EQ(spans, c.spans);
+    EXPECT_EQ(indices, SegmentIndexList(c.spans.size(), -1));
+  }
 }
 
 // ---- the overlay animations
