@@ -41,7 +41,7 @@ const ModuleCase kModules[] = {
     {ZORAL_PLAYSET5, 5, "{72662081-59B6-D547-B392-EDE427D3268A}", "{73EACE85-1B1F-4B3E-A0A4-12FDFA079E3E}",
      "{C8B215A4-8184-6340-8C7C-0BC93504EF29}", "Peekaboo", 0x041D, "Tittut", true},
     {ZORAL_PLAYSET6, 6, "{D11FEB2B-923C-944C-AC8F-02BC75517067}", "{1F6C991E-8BBB-4D12-A281-D321C986C2AB}",
-     "{1406326E-72A4-6C45-A23D-9BDB8CF99423}", "Sweet Dreams", 0x0404, "甜甜的夢", false},
+     "{1406326E-72A4-6C45-A23D-9BDB8CF99423}", "Sweet Dreams", 0x0404, "甜甜的夢", true},
 };
 
 // The languages of every style's tables, in their order.

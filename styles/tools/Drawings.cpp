@@ -153,6 +153,20 @@ Picture Draw(Drawing drawing, int width, int height, std::span<const Rgba> colou
       const double corner = std::hypot(width / 2.0, height / 2.0);
       return Paint(width, height, [&](int x, int y) { return Grey(1 - FromCentre(x, y, width, height) / corner); });
     }
+    case Drawing::Vignette: {
+      // By the distance from the centre on axes scaled to the picture (1 at
+      // the middle of each side): clear up to kClear, then fading in smoothly,
+      // fully there at the corners.
+      constexpr double kClear = 0.6;
+      constexpr double kCorner = 1.41421356;
+      return Paint(width, height, [&](int x, int y) {
+        const double r = std::hypot((x + 0.5) * 2 / width - 1, (y + 0.5) * 2 / height - 1);
+        const double t = std::clamp((r - kClear) / (kCorner - kClear), 0.0, 1.0);
+        Rgba pixel = colours[0];
+        pixel.a = static_cast<std::uint8_t>(std::lround(t * t * (3 - 2 * t) * 255));
+        return pixel;
+      });
+    }
   }
   return Picture(width, height);
 }

@@ -10,8 +10,9 @@
 
 namespace style_folder {
 
-// An opaque picture. `colours` holds at least what the drawing needs (two for
-// the coloured ones, none for the masks).
+// A picture, opaque but for the vignette. `colours` holds at least what the
+// drawing needs (two for the coloured ones, one for the vignette, none for the
+// masks).
 testing_support::Picture Draw(Drawing drawing, int width, int height, std::span<const testing_support::Rgba> colours);
 
 enum class StickerShape { Disc, Star, Diamond, Ring };

@@ -31,7 +31,7 @@ struct Drawn {
 constexpr Drawn kDrawings[] = {
     {"gradient", Drawing::Gradient, 2}, {"stripes", Drawing::Stripes, 2}, {"checks", Drawing::Checks, 2},
     {"rings", Drawing::Rings, 2},       {"dots", Drawing::Dots, 2},       {"ramp", Drawing::Ramp, 0},
-    {"spot", Drawing::Spot, 0},         {"diagonal", Drawing::Diagonal, 0},
+    {"spot", Drawing::Spot, 0},         {"diagonal", Drawing::Diagonal, 0}, {"vignette", Drawing::Vignette, 1},
 };
 
 constexpr std::string_view kPlaceholders[] = {"VIDEO - A", "VIDEO - B", "MASKED-VIDEO-A", "MASKED-VIDEO-B"};
@@ -149,7 +149,10 @@ PictureRow ReadPicture(const JsonField& row) {
   picture.drawing = drawn->drawing;
   if (row.Has("colours")) picture.colours = Colours(row["colours"]);
   if (picture.colours.size() < drawn->minColours)
-    row.Fail("the drawing \"" + draw + "\" needs " + std::to_string(drawn->minColours) + " colours");
+    row.Fail("the drawing \"" + draw + "\" needs " + std::to_string(drawn->minColours) +
+             (drawn->minColours == 1 ? " colour" : " colours"));
+  if (picture.drawing == Drawing::Vignette && !picture.file.ends_with(".png"))
+    row["file"].Fail("the drawing \"vignette\" is partly transparent, which only a \".png\" keeps");
   return picture;
 }
 

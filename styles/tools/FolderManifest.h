@@ -60,6 +60,7 @@ enum class Drawing {
   Ramp,      // a grey mask from black on the left to white on the right
   Spot,      // a grey mask from white in the centre to black at the corners
   Diagonal,  // a grey mask from black at the top left to white at the bottom right
+  Vignette,  // the first colour at the edges, fading out to a transparent middle
 };
 
 // A picture: PNG, JPEG or BMP by its extension (".png", ".jpg", ".bmp").

@@ -1,5 +1,6 @@
 #include "styles/tools/StyleFolderWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -75,9 +76,14 @@ void WriteSound(const SoundRow& row, const fs::path& folder) {
   host::media::WriteMp3Sound(Target(folder, row.file), {row.seconds, row.kind, NameSeed(row.file)});
 }
 
+bool Opaque(const testing_support::Picture& picture) {
+  return std::all_of(picture.pixels.begin(), picture.pixels.end(), [](const auto& pixel) { return pixel.a == 255; });
+}
+
 void WritePicture(const PictureRow& row, const fs::path& folder) {
   const testing_support::Picture picture = Draw(row.drawing, row.width, row.height, row.colours);
-  Bytes bytes = row.file.ends_with(".png")   ? testing_support::EncodePng(picture, {testing_support::PngColour::Rgb})
+  const auto pngColour = Opaque(picture) ? testing_support::PngColour::Rgb : testing_support::PngColour::Rgba;
+  Bytes bytes = row.file.ends_with(".png")   ? testing_support::EncodePng(picture, {pngColour})
                 : row.file.ends_with(".jpg") ? testing_support::EncodeJpeg(picture)
                                              : testing_support::EncodeBmp(picture);
   WriteWhole(Target(folder, row.file), bytes);

@@ -15,12 +15,6 @@
 
 namespace style_folder::testing {
 
-// The style folder as the style builds it: the module's folder and base
-// name, then '\'.
-inline std::u16string BuiltStylePath(int module) {
-  return platform::testing::WidePath(BuiltFolder(module)) + u"\\";
-}
-
 // An overlay animation and the unit its style's sound table gives it, in s.ff;
 // 0 where the table gives none and the length is the folder's choice.
 struct OverlayUnit {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/win32/codepage.h"
 #include "styles/tools/FolderManifest.h"
 #include "styles/tools/StyleFolderWriter.h"
 
@@ -26,6 +27,11 @@ inline std::string ModuleName(int module) {
 // The module's folder as the build wrote it.
 inline std::filesystem::path BuiltFolder(int module) {
   return std::filesystem::path(ZORAL_STYLE_FOLDERS) / ModuleName(module);
+}
+
+// The module's built folder as its style names it: the path, then '\'.
+inline std::u16string BuiltStylePath(int module) {
+  return platform::Utf8ToWide(BuiltFolder(module).string()) + u"\\";
 }
 
 // Writes the module's folder below `parent`, named like the module, and gives
