@@ -1,7 +1,7 @@
 // The six style modules as a host meets them: registered into a private
 // registry and unregistered again, their classes created through COM by
-// ProgID, naming themselves in every language of their tables, and the styles
-// whose setup is not built yet refusing to make a movie.
+// ProgID, naming themselves in every language of their tables, and each style
+// going through the host's construction calls.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,22 +26,21 @@ struct ModuleCase {
   const char* englishName;
   DWORD otherLanguage;
   const char* otherName;
-  bool built;  // the style's setup is there: it can make a movie
 };
 
 const ModuleCase kModules[] = {
     {ZORAL_PLAYSET1, 1, "{7BC556F9-9B60-8145-A4F7-C452EB32997B}", "{29703205-57A9-4565-B556-0B6BE4F4D857}",
-     "{A078F1DD-9279-3347-BFA2-4405483509F7}", "Under the Sea", 0x0407, "Unter Wasser", true},
+     "{A078F1DD-9279-3347-BFA2-4405483509F7}", "Under the Sea", 0x0407, "Unter Wasser"},
     {ZORAL_PLAYSET2, 2, "{470743B2-E826-0E40-8BA5-A1D079505356}", "{74B45B12-8B36-4E70-B94C-A5096996FE50}",
-     "{D8C7FA80-FAC3-DF47-A3D8-786F21A309F6}", "Drawing Book", 0x0411, "おえかき帳", true},
+     "{D8C7FA80-FAC3-DF47-A3D8-786F21A309F6}", "Drawing Book", 0x0411, "おえかき帳"},
     {ZORAL_PLAYSET3, 3, "{F1BCE1B3-E736-E14B-BDDA-00117E419026}", "{1839F85B-31AB-43A4-9FC7-D29A7177EF9F}",
-     "{375362B5-25E5-864E-89B0-49926423C6E0}", "Party Time", 0x040C, "C'est la fête", true},
+     "{375362B5-25E5-864E-89B0-49926423C6E0}", "Party Time", 0x040C, "C'est la fête"},
     {ZORAL_PLAYSET4, 4, "{E46AE60E-CE50-AD44-BFB3-8DCC025B6890}", "{F394BB1A-454C-426C-A5F9-7501FFED1FE6}",
-     "{F9F3DECF-C308-874F-BAD0-86DAD4097F68}", "Comic Heroes", 0x0412, "만화 영웅", true},
+     "{F9F3DECF-C308-874F-BAD0-86DAD4097F68}", "Comic Heroes", 0x0412, "만화 영웅"},
     {ZORAL_PLAYSET5, 5, "{72662081-59B6-D547-B392-EDE427D3268A}", "{73EACE85-1B1F-4B3E-A0A4-12FDFA079E3E}",
-     "{C8B215A4-8184-6340-8C7C-0BC93504EF29}", "Peekaboo", 0x041D, "Tittut", true},
+     "{C8B215A4-8184-6340-8C7C-0BC93504EF29}", "Peekaboo", 0x041D, "Tittut"},
     {ZORAL_PLAYSET6, 6, "{D11FEB2B-923C-944C-AC8F-02BC75517067}", "{1F6C991E-8BBB-4D12-A281-D321C986C2AB}",
-     "{1406326E-72A4-6C45-A23D-9BDB8CF99423}", "Sweet Dreams", 0x0404, "甜甜的夢", true},
+     "{1406326E-72A4-6C45-A23D-9BDB8CF99423}", "Sweet Dreams", 0x0404, "甜甜的夢"},
 };
 
 // The languages of every style's tables, in their order.
@@ -158,9 +157,9 @@ TEST_P(StyleModules, NameThemselvesInEveryLanguageOfTheirTables) {
   EXPECT_EQ(module_.CallExport("DllUnregisterServer"), S_OK);
 }
 
-// A style whose setup is not built refuses Initialize and every later step
-// that needs it; the host gets back all it handed out.
-TEST_P(StyleModules, MakeAMovieOnlyWhenTheirStyleIsBuilt) {
+// Every style goes through the host's construction calls; the host gets back
+// all it handed out.
+TEST_P(StyleModules, EveryStyleConstructs) {
   const ModuleCase& m = GetParam();
   ASSERT_EQ(module_.CallExport("DllRegisterServer"), S_OK);
   host::MediaDescription media;
@@ -176,11 +175,10 @@ TEST_P(StyleModules, MakeAMovieOnlyWhenTheirStyleIsBuilt) {
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromString(Wide(m.styleClsid).c_str(), &clsid), S_OK);
     ASSERT_EQ(style.CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER), S_OK);
-    const HRESULT want = m.built ? S_OK : E_UNEXPECTED;
-    EXPECT_EQ(style->Initialize(), want);
-    EXPECT_EQ(style->UpdateStyleData(host.AppInfo()), want);
-    EXPECT_EQ(style->ConstructZoral(host.AppInfo(), nullptr), want);
-    EXPECT_EQ(style->Initialize(), want) << "and again";
+    EXPECT_EQ(style->Initialize(), S_OK);
+    EXPECT_EQ(style->UpdateStyleData(host.AppInfo()), S_OK);
+    EXPECT_EQ(style->ConstructZoral(host.AppInfo(), nullptr), S_OK);
+    EXPECT_EQ(style->Initialize(), S_OK) << "and again";
   }
   CoFreeUnusedLibraries();
   EXPECT_EQ(host.Monitor().Problems(), std::vector<std::string>{});

@@ -163,7 +163,6 @@ TEST(MakeMovieTool, RefusesWhatItCannotUseAndWritesNothing) {
        "make_movie: " + malformed + ": /preferences/seed: "},
       {"unknown style", {"--style", "Kids9"}, {}, 1,
        "make_movie: unknown style \"Kids9\"; the styles are Kids1, Kids2, Kids3, Kids4, Kids5 and Kids6"},
-      {"style not built", {"--style", "Kids6"}, {}, 2, "make_movie: the style Kids6 is not built"},
       {"missing module", {"--style", "./S00042_Nothing.so"}, {}, 2, "make_movie: there is no style module "},
       {"unwritable output", {"--style", module, "--out", "no-such-folder/movie.xtl"}, {}, 3,
        "make_movie: cannot write no-such-folder/movie.xtl"},

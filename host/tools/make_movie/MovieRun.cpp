@@ -118,9 +118,7 @@ class HostRun {
 
   std::string Make(const MovieOptions& options, MovieSummary& summary) {
     Advised advised(style_, bar_, name_);
-    HRESULT hr = style_.Initialize();
-    if (hr == E_UNEXPECTED) CannotMake("the style " + name_ + " is not built yet: Initialize returned E_UNEXPECTED");
-    Check(hr, "Initialize");
+    Check(style_.Initialize(), "Initialize");
     Check(style_.UpdateStyleData(appInfo_), "UpdateStyleData");
     float minimum = 0, maximum = 0, length = 0;
     Check(style_.GetDurations(&minimum, &maximum, &length), "GetDurations");
