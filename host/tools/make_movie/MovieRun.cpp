@@ -124,7 +124,7 @@ class HostRun {
     Check(style_.GetDurations(&minimum, &maximum, &length), "GetDurations");
 
     bar_.Label("Making the movie");
-    hr = style_.ConstructZoral(appInfo_, nullptr);
+    const HRESULT hr = style_.ConstructZoral(appInfo_, nullptr);
     bar_.Flush();
     if (hr == S_FALSE) CannotMake(name_ + " did not make the movie: the construction was cancelled (S_FALSE)");
     if (hr == E_OUTOFMEMORY)
