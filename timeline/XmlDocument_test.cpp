@@ -11,6 +11,7 @@
 #include "platform/com/LayerObject.h"
 #include "platform/win32/files.h"
 #include "platform/win32/paths.h"
+#include "timeline/TempFile.h"
 #include "timeline/testing/XmlFixture.h"
 
 namespace {
@@ -29,6 +30,7 @@ struct LoadSeen {
   unsigned mode = 0;
   std::string content;
   bool closed = false;  // no one holds the file open
+  bool kept = false;    // the file stayed through a purge of leftover temporary files
 };
 
 // Stands in for the document class: notes what the file named by `load` looks
@@ -55,6 +57,9 @@ class SpyDocument final : public LayerObject<IXMLDOMDocument> {
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
     seen_->closed = file != INVALID_HANDLE_VALUE;
     if (seen_->closed) CloseHandle(file);
+    // What any other process or thread making a temporary file does meanwhile.
+    utils::PurgeTempFiles();
+    seen_->kept = stat(native.c_str(), &st) == 0;
     return real_->load(source, ok);
   }
   STDMETHODIMP get_nodeName(BSTR* name) override { return real_->get_nodeName(name); }
@@ -135,6 +140,7 @@ TEST_F(XmlDocumentTest, AScrambledFileLoadsFromAPrivateClosedCopyOfItsPlainText)
   EXPECT_EQ(seen->mode, 0600u);
   EXPECT_EQ(seen->content, kPlain);
   EXPECT_TRUE(seen->closed);
+  EXPECT_TRUE(seen->kept) << "held against deletion until it is read";
   EXPECT_FALSE(std::filesystem::exists(copy));
 
   const std::u16string plainPath = WriteFile("plain.xml", kPlain);
