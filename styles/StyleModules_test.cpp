@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -196,7 +197,8 @@ TEST_P(StyleModules, NameThemselvesInEveryLanguageOfTheirTables) {
 TEST_P(StyleModules, RenderTheirTitleAndCreditsFromTheirTextStyleFiles) {
   const ModuleCase& m = GetParam();
   ASSERT_EQ(module_.CallExport("DllRegisterServer"), S_OK);
-  const std::string folder = module_.path().substr(0, module_.path().size() - 3) + "\\";
+  // The folder as the module names it: its file less the extension, then '\\'.
+  const std::string folder = std::filesystem::path(module_.path()).replace_extension().string() + "\\";
   {
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(Wide(Module() + "." + Style() + "Text").c_str(), &clsid), S_OK);
