@@ -103,6 +103,16 @@ void TempFile::Close() {
   handle_ = nullptr;
 }
 
+bool TempFile::KeepForReading() {
+  if (name_.empty()) return false;
+  HANDLE reader = CreateFileA(name_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (reader == INVALID_HANDLE_VALUE) return false;
+  Close();
+  handle_ = reader;
+  return true;
+}
+
 std::uint64_t FreeTempSpace() {
   const std::string folder = TempFolder();
   if (folder.empty()) return 0;

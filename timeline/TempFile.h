@@ -44,6 +44,11 @@ class TempFile {
   bool Flush();
   // Closes the handle, if any; the file stays until the object goes.
   void Close();
+  // Trades the handle for one that only reads and shares reading and writing
+  // but not deletion, opened before the other closes: others may open the
+  // file to read or write it, while no purge deletes it. False, changing
+  // nothing, when the file cannot be opened so.
+  bool KeepForReading();
 
  private:
   HANDLE handle_ = nullptr;

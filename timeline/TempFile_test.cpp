@@ -113,6 +113,39 @@ TEST_F(TempFileTest, AnotherProcessPurgesOnlyWhatNoTempFileHolds) {
   EXPECT_FALSE(fs::exists(dir.path() / "zor1.tmp"));
 }
 
+// Kept for reading, the file may be opened to write or read it by others while
+// neither a purge nor a deletion removes it; it goes with its object.
+TEST_F(TempFileTest, AFileKeptForReadingIsOpenToOthersButNotToDeletion) {
+  utils::TempFile unnamed;
+  EXPECT_FALSE(unnamed.KeepForReading());
+
+  std::string name;
+  {
+    utils::TempFile file;
+    ASSERT_TRUE(file.Create(0));
+    name = Narrow(file.Name());
+    DWORD count = 5;
+    ASSERT_TRUE(file.Write("plain", count));
+    ASSERT_TRUE(file.KeepForReading());
+    for (const DWORD access : {DWORD{GENERIC_READ}, DWORD{GENERIC_WRITE}}) {
+      HANDLE other = CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      EXPECT_NE(other, INVALID_HANDLE_VALUE) << access;
+      if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+    }
+    utils::PurgeTempFiles();
+    EXPECT_FALSE(DeleteFileA(name.c_str()));
+    char buffer[8] = {};
+    count = sizeof buffer;
+    EXPECT_EQ(file.Seek(0, FILE_BEGIN), 0);
+    ASSERT_TRUE(file.Read(buffer, count));
+    EXPECT_EQ(std::string(buffer, count), "plain");
+    count = 1;
+    EXPECT_FALSE(file.Write("x", count)) << "it only reads now";
+  }
+  EXPECT_FALSE(fs::exists(name));
+}
+
 TEST_F(TempFileTest, AFailedCreateLeavesNoFileBehind) {
   struct Case {
     const char* call;

@@ -8,17 +8,18 @@
 
 namespace {
 
-// The plain text of the scrambled file at `path` in `copy`; false when the file
-// cannot be read or the copy cannot be written whole. The copy stays open
-// (shared for reading) until it goes after the load: an open copy is one that
-// the purge of another TempFile, in this process or another, leaves alone.
+// The plain text of the scrambled file at `path` in `copy`, which then holds
+// it only for reading: the load may open it, while a purge of leftover
+// temporary files by another process or thread cannot delete it before the
+// load has read it. False when the file cannot be read or the copy cannot be
+// written whole.
 bool WritePlainCopy(std::u16string_view path, utils::TempFile& copy) {
   std::size_t length = 0;
   const std::vector<std::uint8_t> plain = ReadAndUnscramble(path, length, UnscrambleKey());
   if (plain.empty() || length > std::numeric_limits<DWORD>::max()) return false;
   if (!copy.Create(0)) return false;
   DWORD written = static_cast<DWORD>(length);
-  return copy.Write(plain.data(), written) && written == length && copy.Flush();
+  return copy.Write(plain.data(), written) && written == length && copy.Flush() && copy.KeepForReading();
 }
 
 }  // namespace

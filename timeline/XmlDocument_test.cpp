@@ -11,6 +11,7 @@
 #include "platform/com/LayerObject.h"
 #include "platform/win32/files.h"
 #include "platform/win32/paths.h"
+#include "timeline/TempFile.h"
 #include "timeline/testing/XmlFixture.h"
 
 namespace {
@@ -28,7 +29,8 @@ struct LoadSeen {
   std::u16string path;
   unsigned mode = 0;
   std::string content;
-  bool held = false;  // the file cannot be deleted while the document reads it
+  bool closed = false;  // no one holds the file open
+  bool kept = false;    // the file stayed through a purge of leftover temporary files
 };
 
 // Stands in for the document class: notes what the file named by `load` looks
@@ -49,12 +51,15 @@ class SpyDocument final : public LayerObject<IXMLDOMDocument> {
     std::ostringstream content;
     content << std::ifstream(native, std::ios::binary).rdbuf();
     seen_->content = content.str();
-    // The writer still holds the copy (so a purge of another TempFile leaves
-    // it): a reader that will not share writing is refused.
-    HANDLE file = CreateFileA(platform::AnsiPath(native).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    seen_->held = file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION;
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    // A writer that still held the file would refuse to share writing.
+    HANDLE file =
+        CreateFileA(platform::AnsiPath(native).c_str(), GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    seen_->closed = file != INVALID_HANDLE_VALUE;
+    if (seen_->closed) CloseHandle(file);
+    // What any other process or thread making a temporary file does meanwhile.
+    utils::PurgeTempFiles();
+    seen_->kept = stat(native.c_str(), &st) == 0;
     return real_->load(source, ok);
   }
   STDMETHODIMP get_nodeName(BSTR* name) override { return real_->get_nodeName(name); }
@@ -126,7 +131,7 @@ TEST_F(XmlDocumentTest, PlainAndScrambledFilesGiveTheSameRoot) {
   EXPECT_FALSE(XmlDocument().SelectRoot(nullptr)) << "nothing loaded";
 }
 
-TEST_F(XmlDocumentTest, AScrambledFileLoadsFromAPrivateHeldCopyOfItsPlainText) {
+TEST_F(XmlDocumentTest, AScrambledFileLoadsFromAPrivateClosedCopyOfItsPlainText) {
   auto seen = SpyOnLoads();
   XmlDocument document(WriteScrambled("scrambled.xml", kPlain), u"/properties");
   EXPECT_TRUE(document.Root().IsValid());
@@ -134,7 +139,8 @@ TEST_F(XmlDocumentTest, AScrambledFileLoadsFromAPrivateHeldCopyOfItsPlainText) {
   EXPECT_EQ(std::filesystem::path(copy).parent_path(), temp.path());
   EXPECT_EQ(seen->mode, 0600u);
   EXPECT_EQ(seen->content, kPlain);
-  EXPECT_TRUE(seen->held);
+  EXPECT_TRUE(seen->closed);
+  EXPECT_TRUE(seen->kept) << "held against deletion until it is read";
   EXPECT_FALSE(std::filesystem::exists(copy));
 
   const std::u16string plainPath = WriteFile("plain.xml", kPlain);

@@ -108,6 +108,32 @@ TEST(MakeMovieTool, MakesTheExampleWithAStyleModuleAndSaysWhatItMade) {
   EXPECT_TRUE(fs::is_empty(run.temp())) << "the private registry went with the run";
 }
 
+// With --titles the style's text class renders its title and its credits with
+// their default texts, each written beside the movie.
+TEST(MakeMovieTool, WritesTheTitleAndCreditsBesideTheMovie) {
+  MakeMovieRun run;
+  const Ran ran = run.Run({"--style", kTestModule, "--titles", "--out", "film.xtl"});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("written:            film.xtl\nwritten:            film.title.xtl\n"
+                         "written:            film.credits.xtl\n"),
+            std::string::npos)
+      << ran.out;
+  EXPECT_EQ(run.Left(), (std::vector<std::string>{"film.credits.xtl", "film.title.xtl", "film.xtl"}));
+  struct Text {
+    const char* file;
+    const char* words;
+    const char* length;
+  };
+  for (const Text& text : {Text{"film.title.xtl", "{my zoral}", R"(stop="4.5")"},
+                           Text{"film.credits.xtl", "{styled by zoral}", R"(stop="7")"}}) {
+    const std::string xtl = ReadFile(run.folder() / text.file);
+    EXPECT_TRUE(xtl.starts_with("<timeline")) << text.file;
+    EXPECT_NE(xtl.find(R"(<param name="TextString" value=")" + std::string(text.words) + "\"/>"), std::string::npos)
+        << text.file;
+    EXPECT_NE(xtl.find(text.length), std::string::npos) << text.file;
+  }
+}
+
 TEST(MakeMovieTool, TheSameSeedGivesTheSameFileAndTheSeedAndFormatAreTheUsers) {
   MakeMovieRun run;
   const std::vector<std::string> arguments{"--style", kTestModule, "--seed", "77", "--format", "320x240@30"};

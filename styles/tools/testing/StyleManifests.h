@@ -1,8 +1,8 @@
 #pragma once
 // The manifests of the six style modules in the source tree, and their folders
-// generated as the build generates them. The test executable defines
-// ZORAL_STYLES_SOURCE_DIR (the source tree's styles/) and ZORAL_STYLE_FOLDERS
-// (where the build wrote the six folders for the tests).
+// as the build writes them beside the modules. The test executable defines
+// ZORAL_STYLES_SOURCE_DIR (the source tree's styles/) and ZORAL_PLAYSET1_FOLDER
+// .. ZORAL_PLAYSET6_FOLDER (each module's folder).
 #include <filesystem>
 #include <string>
 
@@ -24,9 +24,12 @@ inline std::string ModuleName(int module) {
   return "S0000" + std::to_string(module) + "_Playset" + std::to_string(module);
 }
 
-// The module's folder as the build wrote it.
+// The module's folder as the build wrote it beside the module.
 inline std::filesystem::path BuiltFolder(int module) {
-  return std::filesystem::path(ZORAL_STYLE_FOLDERS) / ModuleName(module);
+  static constexpr const char* kFolders[kStyleModules] = {ZORAL_PLAYSET1_FOLDER, ZORAL_PLAYSET2_FOLDER,
+                                                          ZORAL_PLAYSET3_FOLDER, ZORAL_PLAYSET4_FOLDER,
+                                                          ZORAL_PLAYSET5_FOLDER, ZORAL_PLAYSET6_FOLDER};
+  return kFolders[module - 1];
 }
 
 // The module's built folder as its style names it: the path, then '\'.
