@@ -1,6 +1,7 @@
 // Kids1: the engine as its setup hook leaves it, the transition list at each
 // level of the graphics-card probe and the order its random draws fall in, and
-// its ripple masks, watery dissolves and colour flashes as they are written.
+// its ripple masks, watery dissolves and colour flashes as they are written,
+// and the masks' waves and the dissolves as Shadework renders them.
 // The transitions are read back the way a construction meets them: the
 // transition selector hands them out in turn at boundaries that all take one.
 #include "styles/Playset1/Kids1.h"
@@ -10,20 +11,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "engine/ThisModule.h"
 #include "engine/construct/testing/HostedMedia.h"
 #include "engine/construct/testing/MediaItems.h"
 #include "engine/construct/testing/TransitionsInTurn.h"
 #include "engine/testing/HostedStyle.h"
+#include "platform/base/fault.h"
 #include "platform/d3d9/D3DControl.h"
 #include "platform/dxtrans/TransformDriver.h"
 #include "platform/registry/testing/PrivateRegistry.h"
 #include "platform/win32/codepage.h"
+#include "platform/win32/module.h"
 #include "styles/Playset1/testing/ShadeworkSwitch.h"
 #include "tests/support/ServerModule.h"
 #include "timeline/EffectClsids.h"
@@ -42,6 +47,8 @@ using destl::outside::SmpteWipe;
 using platform::d3d9::AdapterSettings;
 using platform::des::NodeView;
 using platform::des::Property;
+using platform::dxtrans::Picture;
+using platform::dxtrans::TransformDriver;
 
 constexpr CLSID kFade = platform::Guid("{16B280C5-EE70-11D1-9066-00C04FD9189D}");
 // Draws the media selector's random source takes when Initialize creates it,
@@ -56,6 +63,46 @@ AdapterSettings LevelTwo() {
   AdapterSettings adapter;
   adapter.pixelShaderVersion = D3DPS_VERSION(1, 4);
   return adapter;
+}
+
+// Two pictures of one size for Shadework to render: a ramp in red and green,
+// and stripes.
+constexpr LONG kPictureWidth = 160, kPictureHeight = 120;
+Picture Ramp() {
+  Picture ramp{kPictureWidth, kPictureHeight, {}};
+  for (LONG y = 0; y < kPictureHeight; ++y)
+    for (LONG x = 0; x < kPictureWidth; ++x)
+      ramp.samples.push_back({96, static_cast<BYTE>(y * 2), static_cast<BYTE>(x * 3 / 2), 255});
+  return ramp;
+}
+Picture Stripes() {
+  Picture stripes{kPictureWidth, kPictureHeight, {}};
+  for (LONG y = 0; y < kPictureHeight; ++y)
+    for (LONG x = 0; x < kPictureWidth; ++x)
+      stripes.samples.push_back((x + y) / 8 % 2 ? DXSAMPLE{255, 255, 255, 255} : DXSAMPLE{40, 20, 200, 255});
+  return stripes;
+}
+
+// The mean difference of two pictures of one size, per colour channel of a
+// pixel.
+double MeanDifference(const Picture& a, const Picture& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.samples.size(); ++i)
+    sum += std::abs(a.samples[i].Red - b.samples[i].Red) + std::abs(a.samples[i].Green - b.samples[i].Green) +
+           std::abs(a.samples[i].Blue - b.samples[i].Blue);
+  return sum / (3.0 * static_cast<double>(a.samples.size()));
+}
+
+// The mean of each colour channel of a picture: red, green and blue.
+std::vector<double> MeanColour(const Picture& picture) {
+  std::vector<double> mean(3);
+  for (const DXSAMPLE& s : picture.samples) {
+    mean[0] += s.Red;
+    mean[1] += s.Green;
+    mean[2] += s.Blue;
+  }
+  for (double& m : mean) m /= static_cast<double>(picture.samples.size());
+  return mean;
 }
 
 // ---- one transition as it is written
@@ -190,10 +237,11 @@ class Kids1Probe : public Kids1 {
   void FreshTransitions() { transitionSelector_ = std::make_unique<constr::TransitionSelector>(); }
 };
 
-// A written transition: its node and the effects its children left in the
-// composition of its track.
+// A written transition: its node, the node's property setter and the effects
+// its children left in the composition of its track.
 struct Written {
   NodeView node;
+  CComPtr<IPropertySetter> setter;
   std::vector<NodeView> children;
 };
 
@@ -215,7 +263,19 @@ class Kids1Test : public destl::testing::WriterFixture {
   void TearDown() override {
     style_.Release();
     hosted_.reset();
+    if (playset1_) FreeLibrary(playset1_);
     WriterFixture::TearDown();
+  }
+
+  // Makes the Kids1 again as the module the build made, so that its style
+  // folder is the one the build wrote beside that module.
+  void RemakeInTheBuiltModule() {
+    style_.Release();
+    playset1_ = LoadLibraryA(ZORAL_PLAYSET1);
+    ASSERT_NE(playset1_, nullptr);
+    ScopedThisModule scope(playset1_);
+    kids1_ = MakeStyle<Kids1Probe>(style_);
+    ASSERT_NE(kids1_, nullptr);
   }
 
   void Initialize(unsigned seed, const AdapterSettings& adapter) {
@@ -239,6 +299,11 @@ class Kids1Test : public destl::testing::WriterFixture {
     Written written;
     if (!composition.layers.empty() && !composition.layers[0].transitions.empty())
       written.node = composition.layers[0].transitions[0];
+    platform::des::testing::ComPtr<IAMTimelineObj> node;
+    REFERENCE_TIME from = 0;
+    if (platform::des::testing::QueryAs<IAMTimelineTransable>(track.p)->GetNextTrans(node.put(), &from) == S_OK) {
+      EXPECT_EQ(node->GetPropertySetter(&written.setter), S_OK);
+    }
     written.children = composition.effects;
     return written;
   }
@@ -303,11 +368,32 @@ class Kids1Test : public destl::testing::WriterFixture {
     return TransitionsInTurn(kids1_->Transitions(), *hosted_, 1).at(0);
   }
 
+  // Runs `body` on a driver of the Shadework transform of `progId`, made as the
+  // editing services make it: the module registered (in the private
+  // registry), the class found by its ProgID and created through COM.
+  void WithShadework(const char16_t* progId, const CLSID& expected,
+                     const std::function<void(TransformDriver&)>& body) {
+    testing_support::ServerModule shadework(ZORAL_SHADEWORK);
+    ASSERT_EQ(shadework.CallExport("DllRegisterServer"), S_OK);
+    {
+      CLSID clsid{};
+      ASSERT_EQ(CLSIDFromProgID(progId, &clsid), S_OK);
+      ASSERT_EQ(clsid, expected);
+      CComPtr<IUnknown> transform;
+      ASSERT_EQ(transform.CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+      TransformDriver driver(transform);
+      body(driver);
+    }
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(shadework.CallExport("DllUnregisterServer"), S_OK);
+  }
+
   testing_support::PrivateRegistry registry_;
   platform::d3d9::ControlScope adapter_;
   std::optional<HostedMedia> hosted_;
   CComPtr<IZRStyle> style_;
   Kids1Probe* kids1_ = nullptr;
+  HMODULE playset1_ = nullptr;
 };
 
 // ---- the setup hook
@@ -574,25 +660,8 @@ TEST_F(Kids1Test, ARippleMasksWavesRenderWithShadework) {
   const NodeView& waves = written.children[1];
   ASSERT_EQ(waves.subObject, kGPUDrivenEffects);
 
-  // Two pictures: a ramp in red and green, and stripes.
-  using platform::dxtrans::Picture;
-  Picture ramp{160, 120, {}}, stripes{160, 120, {}};
-  for (LONG y = 0; y < 120; ++y) {
-    for (LONG x = 0; x < 160; ++x) {
-      ramp.samples.push_back({96, static_cast<BYTE>(y * 2), static_cast<BYTE>(x * 3 / 2), 255});
-      stripes.samples.push_back((x + y) / 8 % 2 ? DXSAMPLE{255, 255, 255, 255} : DXSAMPLE{40, 20, 200, 255});
-    }
-  }
-
-  testing_support::ServerModule shadework(ZORAL_SHADEWORK);
-  ASSERT_EQ(shadework.CallExport("DllRegisterServer"), S_OK);
-  {
-    CLSID clsid{};
-    ASSERT_EQ(CLSIDFromProgID(u"Shadework.GPUDrivenEffects", &clsid), S_OK);
-    ASSERT_EQ(clsid, kGPUDrivenEffects);
-    CComPtr<IUnknown> transform;
-    ASSERT_EQ(transform.CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER), S_OK);
-    platform::dxtrans::TransformDriver driver(transform);
+  const Picture ramp = Ramp(), stripes = Stripes();
+  WithShadework(u"Shadework.GPUDrivenEffects", kGPUDrivenEffects, [&](TransformDriver& driver) {
     for (const Picture* input : {&ramp, &stripes}) {
       ASSERT_EQ(driver.Setup(std::span(input, 1), DXPF_ARGB32), S_OK);
       // Every value as written at the node's start; the driver puts the progress.
@@ -614,9 +683,7 @@ TEST_F(Kids1Test, ARippleMasksWavesRenderWithShadework) {
       }
       EXPECT_GT(changed, 0) << "the waves move the picture";
     }
-  }
-  CoFreeUnusedLibraries();
-  EXPECT_EQ(shadework.CallExport("DllUnregisterServer"), S_OK);
+  });
 }
 
 // ---- watery dissolves
@@ -665,6 +732,67 @@ TEST_F(Kids1Test, AWateryDissolveDrawsItsSoundAndNamesTheBumpMap) {
   EXPECT_EQ(std::rand(), first) << "no draw below level 3";
   EXPECT_EQ(Write(*fade).node.subObject, kFade);
   EXPECT_EQ(dynamic_cast<const destl::TransParam&>(*fade).GetTransKind(), destl::TransParam::kFade);
+}
+
+// A watery dissolve, as the written timeline's property setter gives it to
+// Shadework's transition transform, renders A into B seen through rippled
+// glass whose bumps are the bump map of the style folder the build wrote.
+TEST_F(Kids1Test, AWateryDissolveRendersWithShadeworkThroughTheFoldersBumpMap) {
+  RemakeInTheBuiltModule();
+  Initialize(1, LevelFour());
+  const Written written = Write(*kids1_->MakeWateryDissolve(0.09f, 0.45f, 0.8f, 0.55f));
+  ASSERT_EQ(written.node.subObject, kGPUDrivenTransitions);
+  ASSERT_NE(written.setter, nullptr);
+  const std::string module = ZORAL_PLAYSET1;
+  const std::string bumpMap = module.substr(0, module.rfind('.')) + "\\Playset1_wateryDissolveBumpMap.dds";
+  EXPECT_EQ(Find(written.node.properties, u"BumpFileName")->values.at(0).text, platform::Utf8ToWide(bumpMap))
+      << "the folder beside the module";
+
+  const Picture a = Ramp(), b = Stripes();
+  WithShadework(u"Shadework.GPUDrivenTransitions", kGPUDrivenTransitions, [&](TransformDriver& driver) {
+    // The frame at `progress` of the 1 s transition from `from` into `to`: the
+    // setter's values at that time, then the progress.
+    const auto frame = [&](float progress, const Picture& from, const Picture& to) {
+      const Picture inputs[] = {from, to};
+      EXPECT_EQ(driver.Setup(inputs, DXPF_ARGB32), S_OK);
+      EXPECT_EQ(driver.ApplyProperties(written.setter, static_cast<REFERENCE_TIME>(progress * kUnitsPerSecond)), S_OK);
+      Picture output;
+      EXPECT_EQ(driver.RenderFrame(progress, &output), S_OK) << progress;
+      EXPECT_EQ(output.width, a.width);
+      EXPECT_EQ(output.height, a.height);
+      return output;
+    };
+    platform::d3d9::StartCallLog();
+    const Picture start = frame(0.0f, a, b), middle = frame(0.5f, a, b), end = frame(1.0f, a, b);
+    std::vector<std::string> loads;
+    for (const std::string& call : platform::d3d9::TakeCallLog())
+      if (call.rfind("D3DXCreateTextureFromFileA(", 0) == 0) loads.push_back(call);
+    platform::d3d9::StopCallLog();
+    const std::string load = "D3DXCreateTextureFromFileA(ptr, \"" + bumpMap + "\", ptr)";
+    EXPECT_EQ(loads, std::vector<std::string>(3, load)) << "each frame puts the name, and the next frame loads it";
+
+    // A and B through the glass: the start is near A but no copy of it, and
+    // the colours go over to B's.
+    EXPECT_NE(start, a) << "the ripples show";
+    EXPECT_LT(MeanDifference(start, a), 8.0);
+    EXPECT_NE(end, b) << "the ripples show";
+    const std::vector<double> meanA = MeanColour(a), meanB = MeanColour(b);
+    const std::vector<double> meanStart = MeanColour(start), meanMiddle = MeanColour(middle), meanEnd = MeanColour(end);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(meanStart[c], meanA[c], 8.0) << "channel " << c;
+      EXPECT_NEAR(meanMiddle[c], (meanA[c] + meanB[c]) / 2, 8.0) << "channel " << c;
+      EXPECT_NEAR(meanEnd[c], meanB[c], 8.0) << "channel " << c;
+    }
+    EXPECT_EQ(frame(0.0f, a, a), start) << "B has no part at the start";
+    EXPECT_NE(frame(0.5f, a, a), middle) << "both have a part half way";
+    EXPECT_EQ(frame(1.0f, b, b), end) << "A has no part at the end";
+
+    // The frames rest on that file: a frame whose load of it fails is another,
+    // and the next frame loads it again.
+    platform::fault::FailNext("D3DXCreateTextureFromFileA", E_FAIL, bumpMap);
+    EXPECT_GT(MeanDifference(frame(0.5f, a, b), middle), 8.0) << "without the bump map";
+    EXPECT_EQ(frame(0.5f, a, b), middle);
+  });
 }
 
 // ---- colour flashes
