@@ -62,7 +62,7 @@ std::size_t EffectNodes(const platform::des::NodeView& node) {
 
 // The timeline text of everything the file's elements give.
 std::string ReadAndWrite(const std::u16string& path) {
-  XMLEffectSpecs specs(u"C:\\style\\");
+  XMLEffectSpecs dictionary(u"C:\\style\\");
   XmlDocument document(path, u"/*");
   XmlNode root = document.Root();
 
@@ -70,21 +70,21 @@ std::string ReadAndWrite(const std::u16string& path) {
   const LONG count = std::min(root.Count(), kMaxElements);
   for (LONG i = 0; i < count; ++i) {
     XmlNode child = root.Item(i);
-    auto effect = specs.ParseElement(child);
+    auto effect = dictionary.ParseElement(child);
     if (child.IsComment()) Check(!effect);
     const std::u16string name = child.Name();
-    if (child.Type() == NODE_ELEMENT && !IsReservedName(name) && specs.FindEffect(name)) Check(effect != nullptr);
+    if (child.Type() == NODE_ELEMENT && !IsReservedName(name) && dictionary.FindEffect(name)) Check(effect != nullptr);
     if (effect) effects.push_back(effect);
     if (name == u"soundfx") {
-      if (auto sounds = specs.ParseSoundFX(child)) {
-        auto carrier = specs.FindEffect(u"Flash");
+      if (auto sounds = dictionary.ParseSoundFX(child)) {
+        auto carrier = dictionary.FindEffect(u"Flash");
         carrier->AttachSoundFX(sounds);
         effects.push_back(carrier);
       }
     }
-    auto text = specs.FindEffect(u"Text");
+    auto text = dictionary.FindEffect(u"Text");
     child.SelectNodes(u"param");
-    specs.ParseParams(child, *text);
+    dictionary.ParseParams(child, *text);
     effects.push_back(text);
   }
 

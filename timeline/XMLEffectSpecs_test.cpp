@@ -36,11 +36,11 @@ class XMLEffectSpecsTest : public WriterFixture, protected xml_testing::XmlScrat
   // The parameters the children of `<e>` give a set that writes nothing else.
   std::vector<Property> Params(const std::string& children) {
     MPEffectParam param(kTransform, MPEffectParam::kPlainEffect);
-    specs().ParseParams(Parse("<e>" + children + "</e>"), param);
+    dictionary().ParseParams(Parse("<e>" + children + "</e>"), param);
     return Written(param);
   }
   // The set one element gives; empty for none.
-  std::shared_ptr<MPEffectParam> Element(const std::string& xml) { return specs().ParseElement(Parse(xml)); }
+  std::shared_ptr<MPEffectParam> Element(const std::string& xml) { return dictionary().ParseElement(Parse(xml)); }
   // What `param` writes on a node over 2 to 4 s of the 720 x 576 output.
   std::vector<Property> Written(const MPEffectParam& param, platform::des::NodeFields* fields = nullptr) {
     auto node = Node(TIMELINE_MAJOR_TYPE_EFFECT);
@@ -50,7 +50,7 @@ class XMLEffectSpecsTest : public WriterFixture, protected xml_testing::XmlScrat
     if (fields) *fields = view;
     return view.properties;
   }
-  XMLEffectSpecs& specs() {
+  XMLEffectSpecs& dictionary() {
     if (!specs_) specs_ = std::make_unique<XMLEffectSpecs>(kFolder);
     return *specs_;
   }
@@ -152,14 +152,14 @@ TEST_F(XMLEffectSpecsTest, KeyframedParametersJumpAtAndRampOtherwise) {
 }
 
 TEST_F(XMLEffectSpecsTest, FindEffectHandsOutIndependentCopiesByExactName) {
-  auto first = specs().FindEffect(u"Text");
-  auto second = specs().FindEffect(u"Text");
+  auto first = dictionary().FindEffect(u"Text");
+  auto second = dictionary().FindEffect(u"Text");
   ASSERT_TRUE(first && second);
   EXPECT_NE(first, second);
   first->SetInt("AutoResize", 1);
   EXPECT_EQ(Written(*second), Standard({Prop(u"AutoResize", {IntValue(0)})}));
-  EXPECT_FALSE(specs().FindEffect(u"text"));
-  EXPECT_FALSE(specs().FindEffect(u"Charcoal")) << "no GPU effect module";
+  EXPECT_FALSE(dictionary().FindEffect(u"text"));
+  EXPECT_FALSE(dictionary().FindEffect(u"Charcoal")) << "no GPU effect module";
 
   struct Case {
     const char16_t* name;
@@ -178,11 +178,11 @@ TEST_F(XMLEffectSpecsTest, FindEffectHandsOutIndependentCopiesByExactName) {
       {u"WaterColour", kStandard},
   };
   for (const Case& c : cases) {
-    auto effect = specs().FindEffect(c.name);
+    auto effect = dictionary().FindEffect(c.name);
     ASSERT_TRUE(effect) << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
     EXPECT_EQ(Written(*effect), c.want);
   }
-  auto mooTransition = specs().FindEffect(u"MooTrans");
+  auto mooTransition = dictionary().FindEffect(u"MooTrans");
   ASSERT_TRUE(mooTransition);
   EXPECT_TRUE(mooTransition->IsTransition());
   EXPECT_EQ(mooTransition->GetClassId(), destl::outside::MooPlayer::kClsid);
@@ -238,8 +238,8 @@ TEST_F(XMLEffectSpecsTest, ElementsGiveEffectsTransitionsOrNothing) {
            R"(<text/>)",
        })
     EXPECT_FALSE(Element(xml)) << xml;
-  EXPECT_FALSE(specs().ParseElement(XmlNode()));
-  EXPECT_FALSE(specs().ParseElement(Parse("<r><!-- Zoom --></r>").Item(0)));
+  EXPECT_FALSE(dictionary().ParseElement(XmlNode()));
+  EXPECT_FALSE(dictionary().ParseElement(Parse("<r><!-- Zoom --></r>").Item(0)));
 }
 
 TEST_F(XMLEffectSpecsTest, AStackIsItsBaseWithChildEffectsAndSounds) {
@@ -278,7 +278,7 @@ TEST_F(XMLEffectSpecsTest, AStackIsItsBaseWithChildEffectsAndSounds) {
 }
 
 TEST_F(XMLEffectSpecsTest, SoundEffectsInSecondsOrSmpte) {
-  auto smpte = specs().ParseSoundFX(Parse(R"(<soundfx unit="SMPTE" timescale="2.3">
+  auto smpte = dictionary().ParseSoundFX(Parse(R"(<soundfx unit="SMPTE" timescale="2.3">
       <s file="sfx\a.wav" start="1.15" fadein="0.15" mstart="0.03" pitch="1" volumedb="10"/>
       <!-- not a sound -->
     </soundfx>)"));
@@ -296,15 +296,15 @@ TEST_F(XMLEffectSpecsTest, SoundEffectsInSecondsOrSmpte) {
   EXPECT_EQ(item.rateExponent, 1);
   EXPECT_NEAR(item.level, 10, 1e-5);
 
-  auto seconds = specs().ParseSoundFX(Parse(R"(<soundfx timescale="4"><s start="1" stop="3"/></soundfx>)"));
+  auto seconds = dictionary().ParseSoundFX(Parse(R"(<soundfx timescale="4"><s start="1" stop="3"/></soundfx>)"));
   ASSERT_TRUE(seconds);
   ASSERT_EQ(seconds->Items().size(), 1u);
   EXPECT_EQ(seconds->Items()[0].start, 0.25f);
   EXPECT_EQ(seconds->Items()[0].end, 0.75f);
   EXPECT_EQ(seconds->Items()[0].mediaStop, 4);
 
-  EXPECT_FALSE(specs().ParseSoundFX(Parse(R"(<soundfx unit="frames"><s/></soundfx>)")));
-  EXPECT_FALSE(specs().ParseSoundFX(XmlNode()));
+  EXPECT_FALSE(dictionary().ParseSoundFX(Parse(R"(<soundfx unit="frames"><s/></soundfx>)")));
+  EXPECT_FALSE(dictionary().ParseSoundFX(XmlNode()));
 }
 
 TEST_F(XMLEffectSpecsTest, ParamsOfASelectedListOnly) {
@@ -312,7 +312,7 @@ TEST_F(XMLEffectSpecsTest, ParamsOfASelectedListOnly) {
       Parse(R"(<text><color red="1"/><param name="A" value="1"/><font value="x"/><param name="B" value="b"/></text>)");
   text.SelectNodes(u"param");
   MPEffectParam param(kTransform, MPEffectParam::kPlainEffect);
-  specs().ParseParams(text, param);
+  dictionary().ParseParams(text, param);
   EXPECT_EQ(Written(param), (std::vector<Property>{Prop(u"A", {IntValue(1)}), Prop(u"B", {TextValue(u"b")})}));
 }
 

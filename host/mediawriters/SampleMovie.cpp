@@ -18,14 +18,14 @@ constexpr int kVideoBitRate = 400'000;
 constexpr int kAudioBitRate = 32'000;
 constexpr int kMinFrames = 4;
 
-void Validate(const std::filesystem::path& path, const MovieSpec& spec) {
-  const bool valid = spec.width >= 16 && spec.width <= 1920 && spec.width % 2 == 0 && spec.height >= 16 &&
-                     spec.height <= 1088 && spec.height % 2 == 0 && spec.framesPerSecond >= 1 &&
-                     spec.framesPerSecond <= 60 && spec.seconds > 0 && spec.seconds <= 600;
+void Validate(const std::filesystem::path& path, const MovieSpec& wanted) {
+  const bool valid = wanted.width >= 16 && wanted.width <= 1920 && wanted.width % 2 == 0 && wanted.height >= 16 &&
+                     wanted.height <= 1088 && wanted.height % 2 == 0 && wanted.framesPerSecond >= 1 &&
+                     wanted.framesPerSecond <= 60 && wanted.seconds > 0 && wanted.seconds <= 600;
   if (!valid)
-    throw std::invalid_argument("a movie of " + std::to_string(spec.width) + "x" + std::to_string(spec.height) +
-                                " at " + std::to_string(spec.framesPerSecond) + " frames a second for " +
-                                std::to_string(spec.seconds) + " s cannot be written to " + path.string());
+    throw std::invalid_argument("a movie of " + std::to_string(wanted.width) + "x" + std::to_string(wanted.height) +
+                                " at " + std::to_string(wanted.framesPerSecond) + " frames a second for " +
+                                std::to_string(wanted.seconds) + " s cannot be written to " + path.string());
 }
 
 // A picture in YUV 4:2:0: a vertical brightness ramp in the seed's colour, and
@@ -33,8 +33,8 @@ void Validate(const std::filesystem::path& path, const MovieSpec& spec) {
 // falling as the seed says. Integer arithmetic only.
 class PictureSequence {
  public:
-  PictureSequence(const MovieSpec& spec, int frames)
-      : width_(spec.width), height_(spec.height), frames_(frames), seed_(spec.seed) {}
+  PictureSequence(const MovieSpec& wanted, int frames)
+      : width_(wanted.width), height_(wanted.height), frames_(frames), seed_(wanted.seed) {}
 
   void Draw(AVFrame& picture, int index) const {
     const int side = std::max(4, height_ / 4) & ~1;
@@ -63,15 +63,15 @@ class PictureSequence {
   std::uint32_t seed_;
 };
 
-Encoder OpenVideoEncoder(const MovieSpec& spec) {
+Encoder OpenVideoEncoder(const MovieSpec& wanted) {
   Encoder encoder = MakeEncoder(AV_CODEC_ID_WMV2);
-  encoder->width = spec.width;
-  encoder->height = spec.height;
+  encoder->width = wanted.width;
+  encoder->height = wanted.height;
   encoder->pix_fmt = AV_PIX_FMT_YUV420P;
-  encoder->time_base = {1, spec.framesPerSecond};
-  encoder->framerate = {spec.framesPerSecond, 1};
+  encoder->time_base = {1, wanted.framesPerSecond};
+  encoder->framerate = {wanted.framesPerSecond, 1};
   encoder->bit_rate = kVideoBitRate;
-  encoder->gop_size = spec.framesPerSecond;  // a key frame every second
+  encoder->gop_size = wanted.framesPerSecond;  // a key frame every second
   OpenEncoder(*encoder);
   return encoder;
 }
@@ -81,12 +81,12 @@ class Soundtrack {
  public:
   // The encoder's start-up delay is part of the stream, so the sound fed is
   // that much shorter than the pictures, and the stream still ends with them.
-  Soundtrack(MuxedFile& file, const MovieSpec& spec, std::int64_t samples)
+  Soundtrack(MuxedFile& file, const MovieSpec& wanted, std::int64_t samples)
       : file_(file),
         encoder_(OpenMonoEncoder(AV_CODEC_ID_WMAV2, AV_SAMPLE_FMT_FLTP, kSampleRate, kAudioBitRate)),
         stream_(file.AddStream(*encoder_)),
         samples_(std::max<std::int64_t>(1, samples - encoder_->initial_padding)),
-        sound_(SoundKind::Tone, spec.seed, kSampleRate, samples_) {}
+        sound_(SoundKind::Tone, wanted.seed, kSampleRate, samples_) {}
 
   // Encodes the sound up to `sample` (or its end).
   void EncodeUntil(std::int64_t sample) {
@@ -117,24 +117,24 @@ class Soundtrack {
 
 }  // namespace
 
-void WriteSampleMovie(const std::filesystem::path& path, const MovieSpec& spec) {
-  Validate(path, spec);
+void WriteSampleMovie(const std::filesystem::path& path, const MovieSpec& wanted) {
+  Validate(path, wanted);
   // ASF keeps no frame rate; readers guess it from the steps between the first
   // pictures, and need a few of them.
-  const int frames = std::max(kMinFrames, static_cast<int>(std::lround(spec.seconds * spec.framesPerSecond)));
-  const std::int64_t samples = std::int64_t{frames} * kSampleRate / spec.framesPerSecond;
+  const int frames = std::max(kMinFrames, static_cast<int>(std::lround(wanted.seconds * wanted.framesPerSecond)));
+  const std::int64_t samples = std::int64_t{frames} * kSampleRate / wanted.framesPerSecond;
 
-  Encoder video = OpenVideoEncoder(spec);
+  Encoder video = OpenVideoEncoder(wanted);
   MuxedFile file(path, "asf");
   const int videoStream = file.AddStream(*video);
   std::optional<Soundtrack> sound;
-  if (spec.withSound) sound.emplace(file, spec, samples);
+  if (wanted.withSound) sound.emplace(file, wanted, samples);
   file.WriteHeader();
 
-  const PictureSequence pictures(spec, frames);
+  const PictureSequence pictures(wanted, frames);
   for (int i = 0; i < frames; ++i) {
     // Sound and pictures reach the muxer in time order, so it holds few packets.
-    if (sound) sound->EncodeUntil(std::int64_t{i + 1} * kSampleRate / spec.framesPerSecond);
+    if (sound) sound->EncodeUntil(std::int64_t{i + 1} * kSampleRate / wanted.framesPerSecond);
     Frame picture = MakeVideoFrame(*video);
     pictures.Draw(*picture, i);
     picture->pts = i;

@@ -18,9 +18,9 @@ struct MovieSpec {
 
 // Writes `path` as ASF with one WMV v2 video stream of seconds x framesPerSecond
 // frames (rounded, at least four), and a WMA v2 sound stream as long when asked.
-// Throws std::invalid_argument for a spec out of the ranges above, and
+// Throws std::invalid_argument for a movie outside the ranges above, and
 // std::runtime_error when the file cannot be written or libav refuses; then
 // `path` is as it was.
-void WriteSampleMovie(const std::filesystem::path& path, const MovieSpec& spec);
+void WriteSampleMovie(const std::filesystem::path& path, const MovieSpec& wanted);
 
 }  // namespace host::media

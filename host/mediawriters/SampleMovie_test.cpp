@@ -54,10 +54,10 @@ TEST_F(SampleMovie, TheDetectorReadsItsPicturesAndSound) {
 }
 
 TEST_F(SampleMovie, ASpecOutOfRangeIsRefusedWithoutAFile) {
-  for (MovieSpec spec :
+  for (MovieSpec wanted :
        {MovieSpec{321, 240}, MovieSpec{320, 241}, MovieSpec{8, 240}, MovieSpec{2000, 240}, MovieSpec{320, 240, 0},
         MovieSpec{320, 240, 61}, MovieSpec{320, 240, 25, 0}, MovieSpec{320, 240, 25, 601}}) {
-    EXPECT_THROW(WriteSampleMovie(dir.path() / "bad.wmv", spec), std::invalid_argument) << spec.width;
+    EXPECT_THROW(WriteSampleMovie(dir.path() / "bad.wmv", wanted), std::invalid_argument) << wanted.width;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "bad.wmv"));
   }
 }

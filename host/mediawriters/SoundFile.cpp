@@ -26,11 +26,11 @@ std::int64_t SamplesFor(std::int64_t frames) { return (frames - 1) * kFrameSampl
 
 }  // namespace
 
-void WriteMp3Sound(const std::filesystem::path& path, const SoundSpec& spec) {
-  if (!(spec.seconds > 0 && spec.seconds <= kMaxSoundSeconds))
-    throw std::invalid_argument("a sound of " + std::to_string(spec.seconds) + " s cannot be written to " +
+void WriteMp3Sound(const std::filesystem::path& path, const SoundSpec& wanted) {
+  if (!(wanted.seconds > 0 && wanted.seconds <= kMaxSoundSeconds))
+    throw std::invalid_argument("a sound of " + std::to_string(wanted.seconds) + " s cannot be written to " +
                                 path.string());
-  const std::int64_t frames = FramesFor(spec.seconds);
+  const std::int64_t frames = FramesFor(wanted.seconds);
   const std::int64_t samples = SamplesFor(frames);
 
   Encoder encoder = OpenMonoEncoder(AV_CODEC_ID_MP3, AV_SAMPLE_FMT_S16P, kSampleRate, kBitRate);
@@ -39,7 +39,7 @@ void WriteMp3Sound(const std::filesystem::path& path, const SoundSpec& spec) {
   const int stream = file.AddStream(*encoder);
   file.WriteHeader();
 
-  SoftSound sound(spec.kind, spec.seed, kSampleRate, samples);
+  SoftSound sound(wanted.kind, wanted.seed, kSampleRate, samples);
   std::int64_t packets = 0;
   for (std::int64_t done = 0; done < samples;) {
     const int count = static_cast<int>(std::min<std::int64_t>(encoder->frame_size, samples - done));

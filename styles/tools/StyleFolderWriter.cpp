@@ -90,14 +90,14 @@ void WritePicture(const PictureRow& row, const fs::path& folder) {
 }
 
 void WriteMovie(const MovieRow& row, const fs::path& folder) {
-  host::media::MovieSpec spec;
-  spec.width = row.width;
-  spec.height = row.height;
-  spec.framesPerSecond = row.framesPerSecond;
-  spec.seconds = row.seconds;
-  spec.seed = NameSeed(row.file);
-  spec.withSound = row.sound;
-  host::media::WriteSampleMovie(Target(folder, row.file), spec);
+  host::media::MovieSpec wanted;
+  wanted.width = row.width;
+  wanted.height = row.height;
+  wanted.framesPerSecond = row.framesPerSecond;
+  wanted.seconds = row.seconds;
+  wanted.seed = NameSeed(row.file);
+  wanted.withSound = row.sound;
+  host::media::WriteSampleMovie(Target(folder, row.file), wanted);
 }
 
 void WriteTextStyle(const TextStyleRow& row, const fs::path& folder) {
