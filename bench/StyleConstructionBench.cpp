@@ -1,18 +1,20 @@
-// One whole Kids2 movie through COM, as make_movie drives it: the module
-// Playset2 registered in a private registry file, then Initialize,
-// UpdateStyleData, GetDurations, ConstructZoral, SetTimelineFormat and
-// ProcessZoralTimeLine for the preview and for saving. On the example (six
+// One whole movie through COM for each of the six styles, as make_movie drives
+// it: the style's module registered in a private registry file, then
+// Initialize, UpdateStyleData, GetDurations, ConstructZoral, SetTimelineFormat
+// and ProcessZoralTimeLine for the preview and for saving. On the example (six
 // videos, four pictures, a three-minute song) and on a generated hour of video
-// with sixteen pictures and a four-minute song.
+// with sixteen pictures and a four-minute song. The benchmarks are named
+// BM_StyleMovie/KidsN/example and BM_StyleMovie/KidsN/hour.
 //
 // Reported per movie: the process's CPU time (all threads; each movie's host
 // and style object are made and dropped outside the timing), the peak resident
 // memory of the run (the kernel's mark, reset before it) and its rise over
 // what the process held before, and the FNV-1a hash of the saved timeline as
 // XTL with the build's folders replaced as in the golden timeline, which a
-// speed-up must not change (the example's is the hash of
-// styles/Playset2/tests/example.xtl). One core, one benchmark a process:
-//   taskset -c 0 build/release/bench/kids2_construction_bench --benchmark_filter=hour
+// speed-up must not change. The example's hash is held to that of the style's
+// golden timeline, styles/PlaysetN/tests/example.xtl: a movie that differs
+// from it is reported as an error. One core, one benchmark a process:
+//   taskset -c 0 build/release/bench/style_construction_bench --benchmark_filter=Kids4/hour
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -23,11 +25,14 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "host/MediaDescription.h"
 #include "host/TestHost.h"
+#include "host/tools/make_movie/StyleChoice.h"
 #include "host/tools/make_movie/StyleServer.h"
 #include "platform/atl/atl.h"
 #include "platform/des/Xtl.h"
@@ -38,32 +43,52 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The private registry file, in a folder of this run, with Playset2 in it.
-class RegisteredPlayset2 {
+// Playset1 to Playset6 as this build makes them; empty where a module is not built.
+constexpr const char* kBuiltModules[] = {
+#include "BuiltModules.inc"
+};
+static_assert(std::size(kBuiltModules) == make_movie::kStyleModules);
+
+make_movie::BuiltModules ThisBuild() {
+  make_movie::BuiltModules modules;
+  for (std::size_t i = 0; i < modules.size(); ++i) modules[i] = kBuiltModules[i];
+  return modules;
+}
+
+// The private registry file, in a folder of this run, with the style KidsN's
+// module in it.
+class RegisteredStyle {
  public:
-  RegisteredPlayset2() : folder_(fs::temp_directory_path() / ("kids2_construction_bench." + std::to_string(getpid()))) {
+  explicit RegisteredStyle(int n)
+      : folder_(fs::temp_directory_path() /
+                ("style_construction_bench." + std::to_string(getpid()) + "." + std::to_string(n))) {
     fs::create_directories(folder_);
     platform::registry::UseFile((folder_ / "registry.reg").string());
     try {
-      clsid_ = make_movie::RegisterStyle({"Kids2", "Playset2.Kids2", ZORAL_PLAYSET2}).style;
+      const make_movie::StyleChoice choice = make_movie::ChooseStyle("Kids" + std::to_string(n), ThisBuild());
+      const make_movie::StyleClasses classes = make_movie::RegisterStyle(choice);
+      clsid_ = classes.style;
+      module_ = classes.module;
     } catch (const std::exception& failure) {
       error_ = failure.what();
     }
   }
-  ~RegisteredPlayset2() {
+  ~RegisteredStyle() {
     platform::registry::UseFile("");
     fs::remove_all(folder_);
   }
-  RegisteredPlayset2(const RegisteredPlayset2&) = delete;
-  RegisteredPlayset2& operator=(const RegisteredPlayset2&) = delete;
+  RegisteredStyle(const RegisteredStyle&) = delete;
+  RegisteredStyle& operator=(const RegisteredStyle&) = delete;
 
   const CLSID& Style() const { return clsid_; }
-  // Why Playset2 could not be registered; empty when it is.
+  const fs::path& Module() const { return module_; }
+  // Why the style could not be registered; empty when it is.
   const std::string& Error() const { return error_; }
 
  private:
   fs::path folder_;
   CLSID clsid_{};
+  fs::path module_;
   std::string error_;
 };
 
@@ -89,6 +114,12 @@ std::uint64_t Hash(const std::string& text) {
   return hash;
 }
 
+std::string HashText(std::uint64_t hash) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
 // One movie in the host's calling order: its saved timeline, null when a call
 // fails.
 ATL::CComPtr<IAMTimeline> MakeMovie(IZRStyle& style, IZRAppInfo* appInfo) {
@@ -109,16 +140,25 @@ ATL::CComPtr<IAMTimeline> MakeMovie(IZRStyle& style, IZRAppInfo* appInfo) {
 
 // The hash of the saved timeline as XTL, with the build's folders replaced as
 // in the golden timeline.
-std::string TimelineHash(IAMTimeline* saved, const char* mediaFolder) {
+std::uint64_t TimelineHash(IAMTimeline* saved, const fs::path& module, const char* mediaFolder) {
   std::string xtl = platform::des::WriteXtl(saved);
-  ReplaceAll(xtl, fs::path(ZORAL_PLAYSET2).replace_extension().string(), "@STYLE_FOLDER@");
+  ReplaceAll(xtl, fs::path(module).replace_extension().string(), "@STYLE_FOLDER@");
   ReplaceAll(xtl, fs::absolute(mediaFolder).lexically_normal().string(), "@MEDIA_FOLDER@");
-  char text[40];
-  std::snprintf(text, sizeof text, "xtl %016llx", static_cast<unsigned long long>(Hash(xtl)));
-  return text;
+  return Hash(xtl);
 }
 
-// A host serving the description and a new Kids2 object. The test host keeps
+// The hash of the style's golden timeline of the example; empty when it
+// cannot be read.
+std::string GoldenHash(int n) {
+  std::ifstream file(std::string(ZORAL_STYLES_FOLDER) + "/Playset" + std::to_string(n) + "/tests/example.xtl",
+                     std::ios::binary);
+  if (!file) return {};
+  std::ostringstream text;
+  text << file.rdbuf();
+  return HashText(Hash(text.str()));
+}
+
+// A host serving the description and a new style object. The test host keeps
 // every object it hands out until it goes, so each movie has a host of its own
 // and the memory of earlier movies does not add up. The module keeps the
 // host's objects module-wide until it unloads, so it unloads before the host
@@ -136,16 +176,24 @@ struct Session {
   ATL::CComPtr<IZRStyle> style;
 };
 
-void BM_Kids2Movie(benchmark::State& state, const char* description, const char* mediaFolder) {
+// The media a movie is made of; the example's movie has a golden timeline.
+struct Media {
+  const char* name;
+  const char* description;
+  const char* folder;
+  bool golden;
+};
+
+void BM_StyleMovie(benchmark::State& state, int n, Media source) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   {
-    RegisteredPlayset2 registered;
+    RegisteredStyle registered(n);
     host::MediaDescription media;
     try {
-      media = host::LoadMediaDescription(description, mediaFolder);
+      media = host::LoadMediaDescription(source.description, source.folder);
     } catch (const std::exception& failure) {
       // The hour's media are written by the target `benchmarks`.
-      state.SkipWithError((std::string(description) + ": " + failure.what()).c_str());
+      state.SkipWithError((std::string(source.description) + ": " + failure.what()).c_str());
     }
     if (!registered.Error().empty()) state.SkipWithError(registered.Error().c_str());
     ATL::CComPtr<IAMTimeline> saved;
@@ -157,7 +205,7 @@ void BM_Kids2Movie(benchmark::State& state, const char* description, const char*
       auto session = std::make_unique<Session>(media, registered.Style());
       state.ResumeTiming();
       if (!session->style) {
-        state.SkipWithError("Playset2.Kids2 cannot be created");
+        state.SkipWithError(("Kids" + std::to_string(n) + " cannot be created").c_str());
         break;
       }
       saved = MakeMovie(*session->style, session->host.AppInfo());
@@ -172,16 +220,29 @@ void BM_Kids2Movie(benchmark::State& state, const char* description, const char*
     const std::uint64_t peak = StatusBytes("VmHWM");
     state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
     state.counters["peak_rise_MB"] = static_cast<double>(peak - std::min(peak, before)) / 1e6;
-    if (saved) state.SetLabel(TimelineHash(saved, mediaFolder));
+    if (saved) {
+      const std::string hash = HashText(TimelineHash(saved, registered.Module(), source.folder));
+      state.SetLabel("xtl " + hash);
+      if (const std::string golden = source.golden ? GoldenHash(n) : hash; hash != golden)
+        state.SkipWithError(("the movie is not styles/Playset" + std::to_string(n) + "/tests/example.xtl: xtl " +
+                             hash + ", golden " + golden)
+                                .c_str());
+    }
   }
   CoUninitialize();
 }
 
-BENCHMARK_CAPTURE(BM_Kids2Movie, example, ZORAL_EXAMPLE_DESCRIPTION, ZORAL_EXAMPLE_MEDIA)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(BM_Kids2Movie, hour, ZORAL_HOUR_DESCRIPTION, ZORAL_HOUR_MEDIA)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime();
+// Every style on the example and on the hour.
+[[maybe_unused]] const bool kRegistered = [] {
+  const Media sources[] = {{"example", ZORAL_EXAMPLE_DESCRIPTION, ZORAL_EXAMPLE_MEDIA, true},
+                           {"hour", ZORAL_HOUR_DESCRIPTION, ZORAL_HOUR_MEDIA, false}};
+  for (int n = 1; n <= make_movie::kStyleModules; ++n)
+    for (const Media& source : sources)
+      benchmark::RegisterBenchmark(("BM_StyleMovie/Kids" + std::to_string(n) + "/" + source.name).c_str(),
+                                   BM_StyleMovie, n, source)
+          ->Unit(benchmark::kMillisecond)
+          ->MeasureProcessCPUTime();
+  return true;
+}();
 
 }  // namespace
