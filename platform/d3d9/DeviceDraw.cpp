@@ -107,6 +107,7 @@ void Device::Draw(std::span<const std::uint8_t> vertexBytes, const FvfLayout& la
                                                   renderStates_.lighting != FALSE);
 
   RenderPath path = CurrentRenderPath();
+  for (SamplerUnit& unit : samplers_) unit.inlined = path == RenderPath::Fast;
   std::vector<ClipVertex> shaded(vertexCount);
   auto shadeChunk = [&](int chunk) {
     UINT begin = static_cast<UINT>(chunk) * kVertexChunk;

@@ -122,6 +122,10 @@ void SamplerUnit::Refresh() {
   width = image ? image->width() : 0;
   height = image ? image->height() : 0;
   pitch = image ? image->pitch() : 0;
+  widthD = width;
+  heightD = height;
+  addressU = states.addressU;
+  addressV = states.addressV;
   hasAlpha = !image || image->format() != D3DFMT_X8R8G8B8;
   // Only level 0 exists for the sampler, so it is always magnified or
   // minified from level 0; it filters linearly when either filter asks for it:
@@ -129,6 +133,8 @@ void SamplerUnit::Refresh() {
   linear = states.magFilter == D3DTEXF_LINEAR || states.minFilter == D3DTEXF_LINEAR;
   borderColour = ColourOf(states.border);
 }
+
+const SamplerRead* ReadOf(const SamplerUnit* unit) { return unit; }
 
 hlsl::float4 Sample(const SamplerUnit* unit, float u, float v) {
   if (!unit || !unit->bits) return {0, 0, 0, 1};

@@ -28,17 +28,12 @@ bool IsSupportedSamplerState(D3DSAMPLERSTATETYPE type, DWORD value);
 bool SetSamplerStateValue(SamplerStates& states, D3DSAMPLERSTATETYPE type, DWORD value);
 bool GetSamplerStateValue(const SamplerStates& states, D3DSAMPLERSTATETYPE type, DWORD& value);
 
-struct SamplerUnit {
+// The read part (SamplerRead) is prepared by Refresh from the texture and
+// states.
+struct SamplerUnit : SamplerRead {
   Bound<Texture> texture;
   SamplerStates states;
-  // Prepared by Refresh: level 0 of the texture (null for none) and what a
-  // read needs of it.
-  const Image* image = nullptr;
-  const std::uint8_t* bits = nullptr;
-  int width = 0, height = 0, pitch = 0;
-  bool hasAlpha = true;
-  bool linear = false;
-  hlsl::float4 borderColour;
+  const Image* image = nullptr;  // level 0 of the texture, null for none
 
   void Refresh();
 };
