@@ -118,30 +118,26 @@ class Rows {
       stepY[i] = _mm_set1_epi32(static_cast<std::int32_t>(e.b));
     }
     const std::uint64_t bounds = width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
-    // One row's values (E + bias per edge, colour and depth offsets) for every
-    // pixel of the bounds, and the gathered runs, with room for a whole row
-    // and a group beyond.
+    // One row's E + bias per edge for every pixel of the bounds, and the
+    // gathered runs (E per edge, colour and depth offsets), with room for a
+    // whole row and a group beyond.
     constexpr int kGather = 64, kRoom = kGather + kMaxSmallWidth + 4;
-    alignas(16) std::int32_t rowValues[5][kMaxSmallWidth + 4];
+    alignas(16) std::int32_t rowValues[3][kMaxSmallWidth + 4];
     alignas(16) std::int32_t gathered[5][kRoom];
     int count = 0;
     auto shade = [&] {
       for (int n = 0; n < count; n += 4) {
         __m128 w[3];
         #pragma GCC unroll 5
-        for (int i = 0; i < 3; ++i)
-          w[i] = Weights(_mm_sub_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(&gathered[i][n])), bias[i]));
+        for (int i = 0; i < 3; ++i) w[i] = Weights(_mm_load_si128(reinterpret_cast<const __m128i*>(&gathered[i][n])));
         Shade(w, (1 << std::min(4, count - n)) - 1, gathered[3] + n, gathered[4] + n);
       }
       count = 0;
     };
     const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
-    __m128i colourAt = _mm_add_epi32(_mm_set1_epi32(first * cx_.colourPitch + t_.minX * 4), _mm_slli_epi32(lanes, 2));
-    __m128i depthAt = _mm_add_epi32(_mm_set1_epi32(first * cx_.depthPitch + t_.minX * 2), _mm_slli_epi32(lanes, 1));
-    const __m128i colourRow = _mm_set1_epi32(cx_.colourPitch), depthRow = _mm_set1_epi32(cx_.depthPitch);
+    const __m128i colourLanes = _mm_slli_epi32(lanes, 2), depthLanes = _mm_slli_epi32(lanes, 1);
     for (int py = first; py <= last; ++py) {
       __m128i e[3] = {row[0], row[1], row[2]};
-      __m128i colour = colourAt, depth = depthAt;
       std::uint64_t covered = 0;
       for (int x = 0; x < width; x += 4) {
         __m128i any = _mm_or_si128(_mm_or_si128(e[0], e[1]), e[2]);
@@ -151,27 +147,31 @@ class Rows {
           _mm_store_si128(reinterpret_cast<__m128i*>(&rowValues[i][x]), e[i]);
           e[i] = _mm_add_epi32(e[i], stepX[i]);
         }
-        _mm_store_si128(reinterpret_cast<__m128i*>(&rowValues[3][x]), colour);
-        _mm_store_si128(reinterpret_cast<__m128i*>(&rowValues[4][x]), depth);
-        colour = _mm_add_epi32(colour, _mm_set1_epi32(16));
-        depth = _mm_add_epi32(depth, _mm_set1_epi32(8));
       }
       covered &= bounds;
       if (covered) {
         // One run (a row of a triangle is), from lo for `run` pixels.
         const int lo = __builtin_ctzll(covered), run = 64 - __builtin_clzll(covered) - lo;
-        for (int k = 0; k < run; k += 4)
-          #pragma GCC unroll 5
-          for (int i = 0; i < 5; ++i)
+        // E without the bias, and the offsets of the run's pixels.
+        const int x = t_.minX + lo;
+        __m128i colour = _mm_add_epi32(_mm_set1_epi32(py * cx_.colourPitch + x * 4), colourLanes);
+        __m128i depth = _mm_add_epi32(_mm_set1_epi32(py * cx_.depthPitch + x * 2), depthLanes);
+        for (int k = 0; k < run; k += 4) {
+          #pragma GCC unroll 3
+          for (int i = 0; i < 3; ++i)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(&gathered[i][count + k]),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(&rowValues[i][lo + k])));
+                             _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&rowValues[i][lo + k])),
+                                           bias[i]));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(&gathered[3][count + k]), colour);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(&gathered[4][count + k]), depth);
+          colour = _mm_add_epi32(colour, _mm_set1_epi32(16));
+          depth = _mm_add_epi32(depth, _mm_set1_epi32(8));
+        }
         count += run;
         if (count >= kGather) shade();
       }
       #pragma GCC unroll 5
       for (int i = 0; i < 3; ++i) row[i] = _mm_add_epi32(row[i], stepY[i]);
-      colourAt = _mm_add_epi32(colourAt, colourRow);
-      depthAt = _mm_add_epi32(depthAt, depthRow);
     }
     shade();
   }
