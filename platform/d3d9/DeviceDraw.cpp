@@ -7,12 +7,9 @@
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/FixedFunction.h"
 #include "platform/d3d9/Rasterizer.h"
-#include "platform/d3d9/ThreadPool.h"
 
 namespace platform::d3d9 {
 namespace {
-
-constexpr int kVertexChunk = 1024;
 
 // The triangles of `count` primitives, their corners relative to the first vertex.
 std::vector<Triangle> AssembleTriangles(D3DPRIMITIVETYPE type, UINT count) {
@@ -33,23 +30,6 @@ std::vector<Triangle> AssembleTriangles(D3DPRIMITIVETYPE type, UINT count) {
     }
   }
   return triangles;
-}
-
-// The varying floats that any vertex sets, in whole varyings of 4: trailing
-// ones that are +0 in every vertex interpolate to +0 (weights are never
-// negative), so they are left at +0 instead of being interpolated.
-int UsedVaryingFloats(const std::vector<ClipVertex>& vertices) {
-  int used = 0;
-  for (const ClipVertex& v : vertices)
-    for (int k = kMaxVaryings * 4 - 1; k >= used; --k) {
-      std::uint32_t bits;
-      std::memcpy(&bits, &v.varyings[k], sizeof bits);
-      if (bits != 0) {
-        used = k + 1;
-        break;
-      }
-    }
-  return (used + 3) / 4 * 4;
 }
 
 }  // namespace
@@ -108,36 +88,27 @@ void Device::Draw(std::span<const std::uint8_t> vertexBytes, const FvfLayout& la
 
   RenderPath path = CurrentRenderPath();
   for (SamplerUnit& unit : samplers_) unit.inlined = path == RenderPath::Fast;
-  std::vector<ClipVertex> shaded(vertexCount);
-  auto shadeChunk = [&](int chunk) {
-    UINT begin = static_cast<UINT>(chunk) * kVertexChunk;
-    UINT end = std::min<UINT>(begin + kVertexChunk, vertexCount);
+  const VertexStage stage = [&](std::size_t begin, std::size_t end, ClipVertex* out) {
     VertexInput in;
-    VertexOutput out;
-    for (UINT i = begin; i < end; ++i) {
-      ReadVertex(layout, vertexBytes.data() + static_cast<std::size_t>(firstVertex + i) * stride, in);
-      out = VertexOutput{};
-      vertex->Run(in, out);
-      shaded[i].position = out.Position;
-      static_assert(sizeof shaded[i].varyings == sizeof out.TexCoord);
-      std::memcpy(shaded[i].varyings, out.TexCoord, sizeof out.TexCoord);
+    VertexOutput shaded;
+    for (std::size_t i = begin; i < end; ++i) {
+      ReadVertex(layout, vertexBytes.data() + (firstVertex + i) * stride, in);
+      shaded = VertexOutput{};
+      vertex->Run(in, shaded);
+      out[i].position = shaded.Position;
+      static_assert(sizeof out[i].varyings == sizeof shaded.TexCoord);
+      std::memcpy(out[i].varyings, shaded.TexCoord, sizeof shaded.TexCoord);
     }
   };
-  int chunks = static_cast<int>((vertexCount + kVertexChunk - 1) / kVertexChunk);
-  if (path == RenderPath::Fast) {
-    ParallelFor(chunks, shadeChunk);
-  } else {
-    for (int c = 0; c < chunks; ++c) shadeChunk(c);
-  }
 
   RasterState state;
-  state.varyingFloats = UsedVaryingFloats(shaded);
   state.viewport = viewport_;
   state.cull = renderStates_.cull;
   state.depthTest = depthTest;
   state.depthWrite = depthTest && renderStates_.zWrite != FALSE;
   state.depthFunc = renderStates_.zFunc;
-  Rasterize(shaded, triangles, state, RasterTarget{&colour, depthTest ? &depth_->image() : nullptr}, pixel, path);
+  Rasterize(vertexCount, stage, triangles, state, RasterTarget{&colour, depthTest ? &depth_->image() : nullptr}, pixel,
+            path);
 }
 
 }  // namespace platform::d3d9

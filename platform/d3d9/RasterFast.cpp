@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kBandRows = 16;
 constexpr int kSetupChunk = 512;
-constexpr int kVertexChunk = 2048;
+constexpr int kVertexChunk = 1024;
 
 // What the set-up of an unclipped triangle reads of one vertex.
 struct VertexRecord {
@@ -52,17 +52,22 @@ Corner CornerOf(const TriangleSetup& t, int i, int floats) {
 
 }  // namespace
 
-void RasterizeFast(std::span<const ClipVertex> vertices, std::span<const Triangle> triangles,
-                   const RasterState& state, const RasterTarget& target, const PixelProgram& program) {
-  const int floats = state.varyingFloats;
-
-  // Each vertex projected once, with its corner.
-  std::vector<VertexRecord> records(vertices.size());
-  std::vector<Corner> corners(vertices.size());
-  int vertexChunks = static_cast<int>((vertices.size() + kVertexChunk - 1) / kVertexChunk);
+void RasterizeFast(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
+                   RasterState state, const RasterTarget& target, const PixelProgram& program) {
+  // Each chunk of vertices shaded, then each vertex projected, with its corner
+  // (its varyings all taken: how many the draw interpolates is known only
+  // when every vertex is shaded).
+  std::vector<ClipVertex> vertices(vertexCount);
+  std::vector<VertexRecord> records(vertexCount);
+  std::vector<Corner> corners(vertexCount);
+  const int vertexChunks = static_cast<int>((vertexCount + kVertexChunk - 1) / kVertexChunk);
+  std::vector<int> used(vertexChunks);
   ParallelFor(vertexChunks, [&](int chunk) {
-    std::size_t end = std::min(vertices.size(), static_cast<std::size_t>(chunk + 1) * kVertexChunk);
-    for (std::size_t i = static_cast<std::size_t>(chunk) * kVertexChunk; i < end; ++i) {
+    const std::size_t begin = static_cast<std::size_t>(chunk) * kVertexChunk;
+    const std::size_t end = std::min(vertexCount, begin + kVertexChunk);
+    stage(begin, end, vertices.data());
+    used[chunk] = UsedVaryingFloats(std::span(vertices).subspan(begin, end - begin));
+    for (std::size_t i = begin; i < end; ++i) {
       const ClipVertex& v = vertices[i];
       VertexRecord& r = records[i];
       r.finite = Finite(v.position);
@@ -75,9 +80,11 @@ void RasterizeFast(std::span<const ClipVertex> vertices, std::span<const Triangl
       Corner& c = corners[i];
       c.z = r.screen.z;
       c.q = r.screen.q;
-      for (int k = 0; k < floats; ++k) c.vq[k] = v.varyings[k] * r.screen.q;
+      for (int k = 0; k < kMaxVaryings * 4; ++k) c.vq[k] = v.varyings[k] * r.screen.q;
     }
   });
+  state.varyingFloats = vertexCount ? *std::max_element(used.begin(), used.end()) : 0;
+  const int floats = state.varyingFloats;
 
   const int bands = (target.colour->height() + kBandRows - 1) / kBandRows;
   int setupChunks = static_cast<int>((triangles.size() + kSetupChunk - 1) / kSetupChunk);

@@ -95,7 +95,7 @@ inline bool DepthPasses(DWORD func, std::uint16_t incoming, std::uint16_t stored
 void ShadePixel(const TriangleSetup& t, int px, int py, std::int64_t e0, std::int64_t e1, std::int64_t e2,
                 const RasterState& state, const RasterTarget& target, const PixelProgram& program);
 
-void RasterizeFast(std::span<const ClipVertex> vertices, std::span<const Triangle> triangles,
-                   const RasterState& state, const RasterTarget& target, const PixelProgram& program);
+void RasterizeFast(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
+                   RasterState state, const RasterTarget& target, const PixelProgram& program);
 
 }  // namespace platform::d3d9

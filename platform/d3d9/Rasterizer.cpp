@@ -235,14 +235,33 @@ void ShadePixel(const TriangleSetup& t, int px, int py, std::int64_t e0, std::in
   if (depth && state.depthWrite) *depth = d;
 }
 
-void Rasterize(std::span<const ClipVertex> vertices, std::span<const Triangle> triangles, const RasterState& state,
-               const RasterTarget& target, const PixelProgram& program, RenderPath path) {
+// Trailing varyings that are +0 in every vertex interpolate to +0 (weights
+// are never negative), so they are left at +0 instead of being interpolated.
+int UsedVaryingFloats(std::span<const ClipVertex> vertices) {
+  int used = 0;
+  for (const ClipVertex& v : vertices)
+    for (int k = kMaxVaryings * 4 - 1; k >= used; --k) {
+      std::uint32_t bits;
+      std::memcpy(&bits, &v.varyings[k], sizeof bits);
+      if (bits != 0) {
+        used = k + 1;
+        break;
+      }
+    }
+  return (used + 3) / 4 * 4;
+}
+
+void Rasterize(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
+               RasterState state, const RasterTarget& target, const PixelProgram& program, RenderPath path) {
 #if defined(__SSE2__)
-  if (path == RenderPath::Fast) return RasterizeFast(vertices, triangles, state, target, program);
+  if (path == RenderPath::Fast) return RasterizeFast(vertexCount, stage, triangles, state, target, program);
 #else
   (void)path;  // the fast path is written for SSE2
 #endif
-  RasterizeReference(vertices, triangles, state, target, program);
+  std::vector<ClipVertex> shaded(vertexCount);
+  stage(0, vertexCount, shaded.data());
+  state.varyingFloats = UsedVaryingFloats(shaded);
+  RasterizeReference(shaded, triangles, state, target, program);
 }
 
 }  // namespace platform::d3d9

@@ -6,6 +6,7 @@
 // which pixels they visit in which order of threads: the result is the same
 // bytes.
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "platform/d3d9/D3DControl.h"
@@ -37,8 +38,18 @@ struct RasterTarget {
   Image* depth;  // null: no depth buffer
 };
 
-void Rasterize(std::span<const ClipVertex> vertices, std::span<const Triangle> triangles, const RasterState& state,
-               const RasterTarget& target, const PixelProgram& program, RenderPath path);
+// A draw's vertex stage: shades vertices begin .. end - 1 into out[begin] ..
+// out[end - 1]. The fast path calls it on several threads at once, for
+// ranges that do not overlap.
+using VertexStage = std::function<void(std::size_t begin, std::size_t end, ClipVertex* out)>;
+
+// Draws `triangles` of the `vertexCount` vertices that `stage` shades; the
+// state's varyingFloats is found from the shaded vertices.
+void Rasterize(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
+               RasterState state, const RasterTarget& target, const PixelProgram& program, RenderPath path);
+
+// The varying floats that any of `vertices` sets, in whole varyings of 4.
+int UsedVaryingFloats(std::span<const ClipVertex> vertices);
 
 // 8-bit channel of a colour: NaN is 0, the value is clamped to [0, 1], then
 // rounded.
