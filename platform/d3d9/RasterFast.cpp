@@ -41,6 +41,22 @@ struct SetupChunk {
   std::vector<std::uint32_t> byBand;
 };
 
+// What a draw works in, kept from draw to draw by each thread that draws:
+// new memory would be zeroed and its pages faulted in on every draw.
+struct Scratch {
+  std::vector<ClipVertex> vertices;
+  std::vector<VertexRecord> records;
+  std::vector<Corner> corners;
+  std::vector<SetupChunk> chunks;
+};
+
+// `v` with at least `n` elements, those beyond its former size new.
+template <class T>
+T* AtLeast(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+  return v.data();
+}
+
 // The corner for one vertex of a triangle that SetUpTriangle made.
 Corner CornerOf(const TriangleSetup& t, int i, int floats) {
   Corner c;
@@ -57,16 +73,17 @@ void RasterizeFast(std::size_t vertexCount, const VertexStage& stage, std::span<
   // Each chunk of vertices shaded, then each vertex projected, with its corner
   // (its varyings all taken: how many the draw interpolates is known only
   // when every vertex is shaded).
-  std::vector<ClipVertex> vertices(vertexCount);
-  std::vector<VertexRecord> records(vertexCount);
-  std::vector<Corner> corners(vertexCount);
+  thread_local Scratch scratch;
+  const std::span<ClipVertex> vertices(AtLeast(scratch.vertices, vertexCount), vertexCount);
+  VertexRecord* records = AtLeast(scratch.records, vertexCount);
+  Corner* corners = AtLeast(scratch.corners, vertexCount);
   const int vertexChunks = static_cast<int>((vertexCount + kVertexChunk - 1) / kVertexChunk);
   std::vector<int> used(vertexChunks);
   ParallelFor(vertexChunks, [&](int chunk) {
     const std::size_t begin = static_cast<std::size_t>(chunk) * kVertexChunk;
     const std::size_t end = std::min(vertexCount, begin + kVertexChunk);
     stage(begin, end, vertices.data());
-    used[chunk] = UsedVaryingFloats(std::span(vertices).subspan(begin, end - begin));
+    used[chunk] = UsedVaryingFloats(vertices.subspan(begin, end - begin));
     for (std::size_t i = begin; i < end; ++i) {
       const ClipVertex& v = vertices[i];
       VertexRecord& r = records[i];
@@ -88,11 +105,13 @@ void RasterizeFast(std::size_t vertexCount, const VertexStage& stage, std::span<
 
   const int bands = (target.colour->height() + kBandRows - 1) / kBandRows;
   int setupChunks = static_cast<int>((triangles.size() + kSetupChunk - 1) / kSetupChunk);
-  std::vector<SetupChunk> chunks(setupChunks);
+  const std::span<SetupChunk> chunks(AtLeast(scratch.chunks, setupChunks), setupChunks);
   ParallelFor(setupChunks, [&](int c) {
     SetupChunk& chunk = chunks[c];
-    std::vector<TriangleSetup> clipped;
+    chunk.triangles.clear();
+    chunk.clipped.clear();
     chunk.triangles.reserve(kSetupChunk);
+    std::vector<TriangleSetup> clipped;
     auto begin = triangles.begin() + static_cast<std::ptrdiff_t>(c) * kSetupChunk;
     auto end = std::min(begin + kSetupChunk, triangles.end());
     for (auto it = begin; it != end; ++it) {
