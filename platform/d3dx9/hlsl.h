@@ -365,10 +365,14 @@ struct TwinEntry {
   template <PixelFn F>
   static TwinEntry Of(const char* n) {
     TwinEntry e(n, F);
-    e.pixelBlock = [](const P& program, const PixelInput* in, float4* out, int count) {
-      for (int i = 0; i < count; ++i) out[i] = (program.*F)(in[i]);
-    };
+    e.pixelBlock = &PixelBlock<F>;
     return e;
+  }
+  // The twin inlined into the loop, so that one pixel's work overlaps the
+  // next one's.
+  template <PixelFn F>
+  [[gnu::flatten]] static void PixelBlock(const P& program, const PixelInput* in, float4* out, int count) {
+    for (int i = 0; i < count; ++i) out[i] = (program.*F)(in[i]);
   }
   const char* name;
   VertexFn vertex = nullptr;
