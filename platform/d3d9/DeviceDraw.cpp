@@ -7,6 +7,7 @@
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/FixedFunction.h"
 #include "platform/d3d9/Rasterizer.h"
+#include "platform/d3d9/ThreadPool.h"
 
 namespace platform::d3d9 {
 namespace {
@@ -68,6 +69,27 @@ void Device::DrawIndexedTriangles(const VertexBuffer& vertices, DWORD fvf, std::
   Draw(bytes, *layout, layout->size, 0, count, triangles);
 }
 
+void Device::PrepareInlineReads(const PixelProgram& program) {
+  std::vector<SamplerUnit*> units;
+  for (const SamplerUnit* read : program.SamplersRead()) {
+    auto unit = std::find_if(std::begin(samplers_), std::end(samplers_), [&](SamplerUnit& u) { return &u == read; });
+    if (unit == std::end(samplers_) || !unit->bits || std::find(units.begin(), units.end(), unit) != units.end())
+      continue;
+    unit->ReserveTexels();
+    units.push_back(&*unit);
+  }
+  // Bands of rows of every texture read, converted on the pool.
+  constexpr int kRows = 32;
+  std::vector<std::pair<SamplerUnit*, int>> bands;
+  for (SamplerUnit* unit : units)
+    for (int y = 0; y < unit->height; y += kRows) bands.emplace_back(unit, y);
+  ParallelFor(static_cast<int>(bands.size()), [&](int i) {
+    auto [unit, y] = bands[i];
+    unit->ConvertTexels(y, std::min(y + kRows, unit->height));
+  });
+  for (SamplerUnit* unit : units) unit->texels = unit->texelStore.data();
+}
+
 void Device::Draw(std::span<const std::uint8_t> vertexBytes, const FvfLayout& layout, UINT stride, UINT firstVertex,
                   UINT vertexCount, std::span<const Triangle> triangles) {
   Require(inScene_);
@@ -87,7 +109,8 @@ void Device::Draw(std::span<const std::uint8_t> vertexBytes, const FvfLayout& la
                                                   renderStates_.lighting != FALSE);
 
   RenderPath path = CurrentRenderPath();
-  for (SamplerUnit& unit : samplers_) unit.inlined = path == RenderPath::Fast;
+  for (SamplerUnit& unit : samplers_) unit.texels = nullptr;
+  if (path == RenderPath::Fast) PrepareInlineReads(pixel);
   const VertexStage stage = [&](std::size_t begin, std::size_t end, ClipVertex* out) {
     VertexInput in;
     VertexOutput shaded;

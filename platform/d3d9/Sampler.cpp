@@ -132,6 +132,25 @@ void SamplerUnit::Refresh() {
   // with a single level the two cannot be told apart without derivatives.
   linear = states.magFilter == D3DTEXF_LINEAR || states.minFilter == D3DTEXF_LINEAR;
   borderColour = ColourOf(states.border);
+  texels = nullptr;
+}
+
+void SamplerUnit::ReserveTexels() {
+  const std::size_t floats = static_cast<std::size_t>(width) * height * 4;
+  if (texelStore.size() < floats) texelStore.resize(floats);
+}
+
+void SamplerUnit::ConvertTexels(int y0, int y1) {
+  for (int y = y0; y < y1; ++y) {
+    const std::uint8_t* p = bits + static_cast<std::ptrdiff_t>(y) * pitch;
+    float* out = texelStore.data() + static_cast<std::size_t>(y) * width * 4;
+    for (int x = 0; x < width; ++x, p += 4, out += 4) {
+      out[0] = kChannel.value[p[2]];
+      out[1] = kChannel.value[p[1]];
+      out[2] = kChannel.value[p[0]];
+      out[3] = hasAlpha ? kChannel.value[p[3]] : 1.0f;
+    }
+  }
 }
 
 const SamplerRead* ReadOf(const SamplerUnit* unit) { return unit; }

@@ -100,11 +100,13 @@ struct SamplerRead {
   double widthD = 0, heightD = 0;  // the same sizes as doubles
   bool hasAlpha = true;
   bool linear = false;
-  // Set by each draw: its pixel programs read through SampleInline (the fast
-  // render path) or through Sample alone (the reference path).
-  bool inlined = false;
   DWORD addressU = 0, addressV = 0;
   hlsl::float4 borderColour;
+  // Level 0 as the sampler reads it, R, G, B, A floats a texel, rows after
+  // one another: prepared by each draw on the fast path for the registers its
+  // pixel program reads, which then read through SampleInline; null on the
+  // reference path, whose reads are Sample's.
+  const float* texels = nullptr;
 };
 
 struct SamplerUnit;

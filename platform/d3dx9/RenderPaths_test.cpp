@@ -16,6 +16,8 @@
 
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/SampleInline.h"
+#include "platform/d3d9/Sampler.h"
+#include "platform/d3d9/Texture.h"
 #include "platform/d3d9/testing/DeviceFixture.h"
 #include "platform/d3dx9/d3dx9.h"
 #include "platform/d3dx9/hlsl.h"
@@ -247,24 +249,27 @@ TEST_F(RenderPaths, InlineReadsGiveSampleBitsForEveryStateAndCoordinate) {
   };
   const Texture textures[] = {{1, 1, D3DFMT_A8R8G8B8}, {2, 3, D3DFMT_X8R8G8B8}, {7, 5, D3DFMT_A8R8G8B8},
                               {37, 23, D3DFMT_X8R8G8B8}};
-  const d3d9::SamplerUnit* unit = d3d9::DeviceOf(device_.get()).SamplerRegister(0);
   int reads = 0;
   for (const Texture& t : textures) {
     auto texture = NoiseTexture(device_.get(), t.width, t.height, t.format, t.width * 31 + t.height);
-    device_->SetTexture(0, texture.get());
-    device_->SetSamplerState(0, D3DSAMP_BORDERCOLOR, 0x80FF2040);
+    d3d9::SamplerUnit unit;
+    unit.texture = d3d9::Bound<d3d9::Texture>(d3d9::TextureOf(texture.get(), d3d9::DeviceOf(device_.get())));
+    unit.states.border = 0x80FF2040;
     const auto us = Coordinates(static_cast<int>(t.width), random), vs = Coordinates(static_cast<int>(t.height), random);
     for (DWORD filter : kFilters)
       for (DWORD modeU : kAddressModes)
         for (DWORD modeV : kAddressModes) {
-          device_->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
-          device_->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
-          device_->SetSamplerState(0, D3DSAMP_ADDRESSU, modeU);
-          device_->SetSamplerState(0, D3DSAMP_ADDRESSV, modeV);
+          unit.states.magFilter = unit.states.minFilter = filter;
+          unit.states.addressU = modeU;
+          unit.states.addressV = modeV;
+          unit.Refresh();
+          unit.ReserveTexels();
+          unit.ConvertTexels(0, unit.height);
+          unit.texels = unit.texelStore.data();
           for (std::size_t i = 0; i < us.size(); ++i)
             for (std::size_t j = i % 7; j < vs.size(); j += 7) {
-              const hlsl::float4 inlined = d3d9::SampleInline(*unit, unit, us[i], vs[j]);
-              const hlsl::float4 sampled = d3d9::Sample(unit, us[i], vs[j]);
+              const hlsl::float4 inlined = d3d9::SampleInline(unit, &unit, us[i], vs[j]);
+              const hlsl::float4 sampled = d3d9::Sample(&unit, us[i], vs[j]);
               ASSERT_EQ(std::memcmp(&inlined, &sampled, sizeof inlined), 0)
                   << t.width << "x" << t.height << " filter " << filter << " modes " << modeU << "," << modeV
                   << " at (" << us[i] << ", " << vs[j] << ")";
