@@ -24,7 +24,19 @@ inline constexpr int kMaxSmallWidth = 64;
 
 // Whether a triangle is small: fewer than kMaxSmallWidth pixels wide, and
 // every edge value its drawing computes fits in 32 bits with room to spare.
-bool IsSmall(const TriangleShape& t);
+inline bool IsSmall(const TriangleShape& t) {
+  if (t.maxX - t.minX >= kMaxSmallWidth) return false;
+  constexpr std::int64_t limit = std::int64_t{1} << 30;
+  // |E| over the bounds, widened by 7 columns and a row for the groups of four
+  // computed beyond them, is at most |E(minX, minY)| + |a|·width + |b|·height.
+  const std::int64_t width = t.maxX - t.minX + 7, height = t.maxY - t.minY + 1;
+  for (const Edge& e : t.edge) {
+    const std::int64_t a = std::abs(e.a), b = std::abs(e.b), corner = std::abs(e.At(t.minX, t.minY));
+    if (a >= limit / 4 || b >= limit || corner >= limit) return false;
+    if (a * width + b * height + corner >= limit - 1) return false;
+  }
+  return true;
+}
 
 class PixelQueue;
 

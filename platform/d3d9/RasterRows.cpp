@@ -17,21 +17,6 @@
 #include "platform/d3d9/RasterFast.h"
 
 namespace platform::d3d9 {
-
-bool IsSmall(const TriangleShape& t) {
-  if (t.maxX - t.minX >= kMaxSmallWidth) return false;
-  constexpr std::int64_t limit = std::int64_t{1} << 30;
-  // |E| over the bounds, widened by 7 columns and a row for the groups of four
-  // computed beyond them, is at most |E(minX, minY)| + |a|·width + |b|·height.
-  const std::int64_t width = t.maxX - t.minX + 7, height = t.maxY - t.minY + 1;
-  for (const Edge& e : t.edge) {
-    const std::int64_t a = std::abs(e.a), b = std::abs(e.b), corner = std::abs(e.At(t.minX, t.minY));
-    if (a >= limit / 4 || b >= limit || corner >= limit) return false;
-    if (a * width + b * height + corner >= limit - 1) return false;
-  }
-  return true;
-}
-
 namespace {
 
 // The covered pixels of row py, lo .. hi (within the triangle's bounds);

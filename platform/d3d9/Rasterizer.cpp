@@ -60,17 +60,6 @@ int ClipAgainst(const PolygonVertex* in, int count, int plane, int floats, Polyg
   return static_cast<std::int64_t>(d >= 0 ? d + 0.5 : d - 0.5);
 }
 
-Edge MakeEdge(const ScreenVertex& a, const ScreenVertex& b) {
-  constexpr std::int64_t one = 1 << kSubPixelBits, half = one / 2;
-  std::int64_t dx = b.x - a.x, dy = b.y - a.y;
-  Edge e;
-  e.a = -dy * one;
-  e.b = dx * one;
-  e.c = dx * (half - a.y) - dy * (half - a.x);
-  bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-  e.bias = topLeft ? 0 : -1;
-  return e;
-}
 
 void EmitTriangle(const PolygonVertex& pa, const PolygonVertex& pb, const PolygonVertex& pc, const RasterState& state,
                   const RasterTarget& target, std::vector<TriangleSetup>& out) {
@@ -127,43 +116,6 @@ bool ProjectVertex(const float p[4], const D3DVIEWPORT9& vp, ScreenVertex& out) 
   return true;
 }
 
-bool ShapeTriangle(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2, const RasterState& state,
-                   const RasterTarget& target, TriangleShape& shape, bool& swapped) {
-  const D3DVIEWPORT9& vp = state.viewport;
-  const ScreenVertex* s[3] = {&v0, &v1, &v2};
-  std::int64_t area = (s[1]->x - s[0]->x) * (s[2]->y - s[0]->y) - (s[1]->y - s[0]->y) * (s[2]->x - s[0]->x);
-  if (area == 0) return false;
-  // Positive area is clockwise on screen (y down).
-  if (state.cull == D3DCULL_CCW && area < 0) return false;
-  if (state.cull == D3DCULL_CW && area > 0) return false;
-  swapped = area < 0;
-  if (swapped) {
-    std::swap(s[1], s[2]);
-    area = -area;
-  }
-
-  std::int64_t minX = std::min({s[0]->x, s[1]->x, s[2]->x}), maxX = std::max({s[0]->x, s[1]->x, s[2]->x});
-  std::int64_t minY = std::min({s[0]->y, s[1]->y, s[2]->y}), maxY = std::max({s[0]->y, s[1]->y, s[2]->y});
-  constexpr std::int64_t one = 1 << kSubPixelBits, half = one / 2;
-  // Pixels whose centres lie within the snapped bounds, within the viewport and target.
-  std::int64_t x0 = std::max<std::int64_t>(-FloorDiv(-(minX - half), one), vp.X);
-  std::int64_t x1 = std::min<std::int64_t>(FloorDiv(maxX - half, one), std::int64_t{vp.X} + vp.Width - 1);
-  std::int64_t y0 = std::max<std::int64_t>(-FloorDiv(-(minY - half), one), vp.Y);
-  std::int64_t y1 = std::min<std::int64_t>(FloorDiv(maxY - half, one), std::int64_t{vp.Y} + vp.Height - 1);
-  x1 = std::min<std::int64_t>(x1, target.colour->width() - 1);
-  y1 = std::min<std::int64_t>(y1, target.colour->height() - 1);
-  if (x0 > x1 || y0 > y1) return false;
-
-  shape.edge[0] = MakeEdge(*s[1], *s[2]);
-  shape.edge[1] = MakeEdge(*s[2], *s[0]);
-  shape.edge[2] = MakeEdge(*s[0], *s[1]);
-  shape.minX = static_cast<int>(x0);
-  shape.maxX = static_cast<int>(x1);
-  shape.minY = static_cast<int>(y0);
-  shape.maxY = static_cast<int>(y1);
-  shape.invArea = 1.0 / static_cast<double>(area);
-  return true;
-}
 
 int OutsidePlanes(const hlsl::float4& position) {
   PolygonVertex v;
