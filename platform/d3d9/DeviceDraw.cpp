@@ -7,7 +7,6 @@
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/FixedFunction.h"
 #include "platform/d3d9/Rasterizer.h"
-#include "platform/d3d9/ThreadPool.h"
 
 namespace platform::d3d9 {
 namespace {
@@ -69,7 +68,7 @@ void Device::DrawIndexedTriangles(const VertexBuffer& vertices, DWORD fvf, std::
   Draw(bytes, *layout, layout->size, 0, count, triangles);
 }
 
-void Device::PrepareInlineReads(const PixelProgram& program) {
+PixelPreparation Device::InlineReads(const PixelProgram& program) {
   std::vector<SamplerUnit*> units;
   for (const SamplerUnit* read : program.SamplersRead()) {
     auto unit = std::find_if(std::begin(samplers_), std::end(samplers_), [&](SamplerUnit& u) { return &u == read; });
@@ -78,16 +77,22 @@ void Device::PrepareInlineReads(const PixelProgram& program) {
     unit->ReserveTexels();
     units.push_back(&*unit);
   }
-  // Bands of rows of every texture read, converted on the pool.
+  // Bands of rows of every texture read.
   constexpr int kRows = 32;
   std::vector<std::pair<SamplerUnit*, int>> bands;
   for (SamplerUnit* unit : units)
     for (int y = 0; y < unit->height; y += kRows) bands.emplace_back(unit, y);
-  ParallelFor(static_cast<int>(bands.size()), [&](int i) {
-    auto [unit, y] = bands[i];
+  PixelPreparation preparation;
+  preparation.count = static_cast<int>(bands.size());
+  preparation.item = [bands](int i) {
+    SamplerUnit* unit = bands[i].first;
+    const int y = bands[i].second;
     unit->ConvertTexels(y, std::min(y + kRows, unit->height));
-  });
-  for (SamplerUnit* unit : units) unit->texels = unit->texelStore.data();
+  };
+  preparation.finish = [units] {
+    for (SamplerUnit* unit : units) unit->texels = unit->texelStore.data();
+  };
+  return preparation;
 }
 
 void Device::Draw(std::span<const std::uint8_t> vertexBytes, const FvfLayout& layout, UINT stride, UINT firstVertex,
@@ -110,7 +115,9 @@ void Device::Draw(std::span<const std::uint8_t> vertexBytes, const FvfLayout& la
 
   RenderPath path = CurrentRenderPath();
   for (SamplerUnit& unit : samplers_) unit.texels = nullptr;
-  if (path == RenderPath::Fast) PrepareInlineReads(pixel);
+  // On the fast path the pixel program reads the textures as floats, made
+  // alongside the vertex stage.
+  const PixelPreparation preparation = path == RenderPath::Fast ? InlineReads(pixel) : PixelPreparation{};
   const VertexStage stage = [&](std::size_t begin, std::size_t end, ClipVertex* out) {
     VertexInput in;
     VertexOutput shaded;
@@ -131,7 +138,7 @@ void Device::Draw(std::span<const std::uint8_t> vertexBytes, const FvfLayout& la
   state.depthWrite = depthTest && renderStates_.zWrite != FALSE;
   state.depthFunc = renderStates_.zFunc;
   Rasterize(vertexCount, stage, triangles, state, RasterTarget{&colour, depthTest ? &depth_->image() : nullptr}, pixel,
-            path);
+            path, preparation);
 }
 
 }  // namespace platform::d3d9

@@ -69,17 +69,19 @@ Corner CornerOf(const TriangleSetup& t, int i, int floats) {
 }  // namespace
 
 void RasterizeFast(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
-                   RasterState state, const RasterTarget& target, const PixelProgram& program) {
+                   RasterState state, const RasterTarget& target, const PixelProgram& program,
+                   const PixelPreparation& preparation) {
   // Each chunk of vertices shaded, then each vertex projected, with its corner
   // (its varyings all taken: how many the draw interpolates is known only
-  // when every vertex is shaded).
+  // when every vertex is shaded); the preparation's items alongside.
   thread_local Scratch scratch;
   const std::span<ClipVertex> vertices(AtLeast(scratch.vertices, vertexCount), vertexCount);
   VertexRecord* records = AtLeast(scratch.records, vertexCount);
   Corner* corners = AtLeast(scratch.corners, vertexCount);
   const int vertexChunks = static_cast<int>((vertexCount + kVertexChunk - 1) / kVertexChunk);
   std::vector<int> used(vertexChunks);
-  ParallelFor(vertexChunks, [&](int chunk) {
+  ParallelFor(vertexChunks + preparation.count, [&](int chunk) {
+    if (chunk >= vertexChunks) return preparation.item(chunk - vertexChunks);
     const std::size_t begin = static_cast<std::size_t>(chunk) * kVertexChunk;
     const std::size_t end = std::min(vertexCount, begin + kVertexChunk);
     stage(begin, end, vertices.data());
@@ -100,6 +102,7 @@ void RasterizeFast(std::size_t vertexCount, const VertexStage& stage, std::span<
       for (int k = 0; k < kMaxVaryings * 4; ++k) c.vq[k] = v.varyings[k] * r.screen.q;
     }
   });
+  if (preparation.finish) preparation.finish();
   state.varyingFloats = vertexCount ? *std::max_element(used.begin(), used.end()) : 0;
   const int floats = state.varyingFloats;
 

@@ -204,12 +204,16 @@ int UsedVaryingFloats(std::span<const ClipVertex> vertices) {
 }
 
 void Rasterize(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
-               RasterState state, const RasterTarget& target, const PixelProgram& program, RenderPath path) {
+               RasterState state, const RasterTarget& target, const PixelProgram& program, RenderPath path,
+               const PixelPreparation& preparation) {
 #if defined(__SSE2__)
-  if (path == RenderPath::Fast) return RasterizeFast(vertexCount, stage, triangles, state, target, program);
+  if (path == RenderPath::Fast)
+    return RasterizeFast(vertexCount, stage, triangles, state, target, program, preparation);
 #else
   (void)path;  // the fast path is written for SSE2
 #endif
+  for (int i = 0; i < preparation.count; ++i) preparation.item(i);
+  if (preparation.finish) preparation.finish();
   std::vector<ClipVertex> shaded(vertexCount);
   stage(0, vertexCount, shaded.data());
   state.varyingFloats = UsedVaryingFloats(shaded);
