@@ -1,13 +1,13 @@
-// The fast render path. Vertices are projected once each, not once per
-// triangle; a triangle that needs no clipping is set up from its vertices'
-// projections, any other by the shared SetUpTriangle. Set-up runs on the
-// thread pool in chunks, each binning its triangles into bands of rows; the
-// bands are drawn in parallel, each visiting its triangles in submission
-// order. Within a row the covered span is found exactly from the integer edge
-// functions and the edge values step by whole integers. Covered pixels that
-// pass the depth test queue up and are shaded in blocks, their colours written
-// in queue order. Every value is computed by the same operations as on the
-// reference path, so every pixel gets the same bytes.
+// The fast render path. Each chunk of vertices is shaded and projected in one
+// pass of the thread pool (alongside the draw's preparation, such as the
+// texels that inline reads take); a triangle that needs no clipping is set up
+// from its vertices' projections, any other by the shared SetUpTriangle.
+// Set-up runs on the pool in chunks, each binning its triangles into bands of
+// rows; the bands are drawn in parallel, each visiting its triangles in
+// submission order (RasterRows.cpp), and their covered pixels that pass the
+// depth test queue up to be shaded in blocks, their colours written in queue
+// order. Every value is computed by the same operations as on the reference
+// path, so every pixel gets the same bytes.
 #if defined(__SSE2__)
 #include <algorithm>
 #include <deque>

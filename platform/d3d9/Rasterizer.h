@@ -1,10 +1,11 @@
 #pragma once
 // Triangles from clip space to pixels. Both render paths share the per-
 // triangle set-up (clipping, viewport, fixed-point snapping to 1/256 pixel,
-// integer edge functions) and the per-pixel step (depth test, perspective-
-// correct varyings, the pixel program, the 8-bit write), so they differ only in
-// which pixels they visit in which order of threads: the result is the same
-// bytes.
+// integer edge functions). The reference path takes each pixel through
+// ShadePixel (depth test, perspective-correct varyings, the pixel program, the
+// 8-bit write); the fast path computes the same steps with the same
+// operations four pixels at a time and shades pixels in blocks, so the
+// result is the same bytes.
 #include <cstdint>
 #include <functional>
 #include <span>
