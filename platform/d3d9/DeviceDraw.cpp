@@ -55,16 +55,15 @@ STDMETHODIMP Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVer
               });
 }
 
-void Device::DrawIndexedTriangles(const VertexBuffer& vertices, DWORD fvf, std::span<const std::uint32_t> indices) {
+void Device::DrawIndexedTriangles(const VertexBuffer& vertices, DWORD fvf, std::span<const Triangle> triangles) {
   auto layout = DecodeFvf(fvf);
-  Require(layout.has_value() && indices.size() % 3 == 0);
-  if (indices.empty()) return;
+  Require(layout.has_value());
+  if (triangles.empty()) return;
   auto bytes = vertices.bytes();
   UINT count = static_cast<UINT>(bytes.size() / layout->size);
-  Require(*std::max_element(indices.begin(), indices.end()) < count);
-  std::vector<Triangle> triangles(indices.size() / 3);
-  for (std::size_t i = 0; i < triangles.size(); ++i)
-    triangles[i] = Triangle{indices[3 * i], indices[3 * i + 1], indices[3 * i + 2]};
+  std::uint32_t highest = 0;
+  for (const Triangle& t : triangles) highest = std::max({highest, t.v[0], t.v[1], t.v[2]});
+  Require(highest < count);
   Draw(bytes, *layout, layout->size, 0, count, triangles);
 }
 
