@@ -1,6 +1,7 @@
 // The software device's two render paths on the system's heaviest draws: the
 // 128 × 128-cell grid and the full-frame quad, each through a copy effect
-// into a 720 × 576 target, with read-back.
+// into a 720 × 576 target, with read-back; and the grid through a nine-tap
+// filter, as the effect module's filters sample.
 //
 //   build/release/bench/d3d_bench
 #include <benchmark/benchmark.h>
@@ -29,7 +30,14 @@ Out BenchVS(float3 p : POSITION, float2 t : TEXCOORD0) {
   Out o; o.Position = mul(gWorldViewProj, float4(p.x * gFAR, p.y, p.z, 1)); o.Tex = t; return o;
 }
 float4 BenchPS(float2 t : TEXCOORD0) : COLOR { return tex2D(videoSampler, t); }
+float4 FilterPS(float2 t : TEXCOORD0) : COLOR {
+  float4 sum = 0;
+  for (int i = -1; i <= 1; i++)
+    for (int j = -1; j <= 1; j++) sum += tex2D(videoSampler, t + float2(i / 720.0, j / 576.0));
+  return sum / 9;
+}
 technique copy { pass { VertexShader = compile vs_2_0 BenchVS(); PixelShader = compile ps_2_0 BenchPS(); } }
+technique filter { pass { VertexShader = compile vs_2_0 BenchVS(); PixelShader = compile ps_2_0 FilterPS(); } }
 )";
 
 struct BenchTwins : platform::hlsl::Program {
@@ -43,8 +51,16 @@ struct BenchTwins : platform::hlsl::Program {
     return o;
   }
   float4 BenchPS(const PixelInput& in) const { return tex2D(videoSampler, in.TexCoord[0].xy()); }
+  float4 FilterPS(const PixelInput& in) const {
+    float4 sum = float4(0);
+    for (int i = -1; i <= 1; i++)
+      for (int j = -1; j <= 1; j++)
+        sum += tex2D(videoSampler, in.TexCoord[0].xy() + float2(static_cast<float>(i) / 720.0f, static_cast<float>(j) / 576.0f));
+    return sum / 9;
+  }
 };
-ZORAL_SHADER_TWINS(BenchTwins, ZORAL_TWIN(BenchTwins, BenchVS), ZORAL_TWIN(BenchTwins, BenchPS))
+ZORAL_SHADER_TWINS(BenchTwins, ZORAL_TWIN(BenchTwins, BenchVS), ZORAL_TWIN(BenchTwins, BenchPS),
+                   ZORAL_TWIN(BenchTwins, FilterPS))
 
 constexpr UINT kWidth = 720, kHeight = 576;
 
@@ -153,9 +169,10 @@ struct Scene {
     quad->Unlock();
   }
 
-  void Frame(bool useGrid) {
+  void Frame(bool useGrid, const char* technique) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFD6D6DD, 1.0f, 0);
     device->BeginScene();
+    effect->SetTechnique(technique);
     UINT passes = 0;
     effect->Begin(&passes, 0);
     effect->Pass(0);
@@ -177,7 +194,7 @@ struct Scene {
   }
 };
 
-void Draw(benchmark::State& state, bool grid, platform::d3d9::RenderPath path) {
+void Draw(benchmark::State& state, bool grid, const char* technique, platform::d3d9::RenderPath path) {
   Scene scene;
   if (!grid) {
     D3DXMATRIX identity;
@@ -186,15 +203,19 @@ void Draw(benchmark::State& state, bool grid, platform::d3d9::RenderPath path) {
     scene.effect->SetFloat("gFAR", 1.0f);
   }
   platform::d3d9::SetRenderPath(path);
-  for (auto _ : state) scene.Frame(grid);
+  for (auto _ : state) scene.Frame(grid, technique);
   platform::d3d9::SetRenderPath(platform::d3d9::RenderPath::Fast);
 }
 
 using platform::d3d9::RenderPath;
-BENCHMARK_CAPTURE(Draw, grid_reference, true, RenderPath::Reference)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Draw, grid_fast, true, RenderPath::Fast)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Draw, quad_reference, false, RenderPath::Reference)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Draw, quad_fast, false, RenderPath::Fast)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Draw, grid_reference, true, "copy", RenderPath::Reference)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Draw, grid_fast, true, "copy", RenderPath::Fast)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Draw, quad_reference, false, "copy", RenderPath::Reference)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Draw, quad_fast, false, "copy", RenderPath::Fast)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Draw, grid_filter_reference, true, "filter", RenderPath::Reference)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Draw, grid_filter_fast, true, "filter", RenderPath::Fast)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -30,8 +30,10 @@ ZORAL_API void ResetAdapter();
 
 // How devices rasterise. Both give the same bytes: Reference is the
 // straightforward scalar loop on the calling thread and stays as the oracle;
-// Fast bins triangles into row bands drawn on the layer's thread pool. The
-// default is Fast, or Reference when ZORAL_D3D_RENDER_PATH=reference.
+// Fast shades vertices and sets up triangles on the layer's thread pool, draws
+// bands of rows in parallel, shades pixels in blocks and lets pixel programs
+// read textures inline. The default is Fast, or Reference when
+// ZORAL_D3D_RENDER_PATH=reference.
 enum class RenderPath { Reference, Fast };
 ZORAL_API RenderPath CurrentRenderPath();
 ZORAL_API void SetRenderPath(RenderPath path);

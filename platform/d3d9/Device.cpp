@@ -295,15 +295,20 @@ STDMETHODIMP Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DC
                 for (const D3DRECT& r : rects) {
                   LONG x0 = std::max(r.x1, whole.x1), x1 = std::min(r.x2, whole.x2);
                   LONG y0 = std::max(r.y1, whole.y1), y1 = std::min(r.y2, whole.y2);
+                  if (x0 >= x1) continue;  // beside the viewport
                   ForEachRow(y0, y1, [&](LONG y) {
                     if (Flags & D3DCLEAR_TARGET) {
                       Image& image = renderTarget_->image();
-                      std::uint8_t* row = image.Row(y);
-                      for (LONG x = x0; x < x1; ++x) std::memcpy(row + x * 4, colour, 4);
+                      // The colour's four bytes as one value, filled along the row.
+                      std::uint32_t value;
+                      std::memcpy(&value, colour, 4);
+                      auto* row = reinterpret_cast<std::uint32_t*>(image.Row(y));
+                      std::fill(row + x0, row + x1, value);
                     }
                     if ((Flags & D3DCLEAR_ZBUFFER) && y < depth_->image().height()) {
                       auto* row = reinterpret_cast<std::uint16_t*>(depth_->image().Row(y));
-                      std::fill(row + x0, row + std::min<LONG>(x1, depth_->image().width()), depth);
+                      std::fill(row + std::min<LONG>(x0, depth_->image().width()),
+                                row + std::min<LONG>(x1, depth_->image().width()), depth);
                     }
                   });
                 }

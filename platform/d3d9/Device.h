@@ -91,9 +91,9 @@ class Device final : public IDirect3DDevice9, public Tracked {
   // D3DERR_INVALIDCALL (thrown) for a texture of another device.
   void BindSampler(int index, IDirect3DBaseTexture9* texture, const SamplerStates& states);
   void RestoreSampler(int index, const SamplerBinding& binding);
-  // Draws indexed triangles (a list) from `vertices` read with `fvf`, inside
-  // the open scene, with the device's state otherwise.
-  void DrawIndexedTriangles(const VertexBuffer& vertices, DWORD fvf, std::span<const std::uint32_t> indices);
+  // Draws indexed triangles from `vertices` read with `fvf`, inside the open
+  // scene, with the device's state otherwise.
+  void DrawIndexedTriangles(const VertexBuffer& vertices, DWORD fvf, std::span<const Triangle> triangles);
 
  private:
   struct RenderStates {
@@ -106,6 +106,9 @@ class Device final : public IDirect3DDevice9, public Tracked {
 
   DWORD* RenderStateSlot(D3DRENDERSTATETYPE state);
   D3DMATRIX* TransformSlot(D3DTRANSFORMSTATETYPE state);
+  // The making of the texels of the registers `program` reads, for
+  // SampleInline.
+  PixelPreparation InlineReads(const PixelProgram& program);
   void Draw(std::span<const std::uint8_t> vertexBytes, const FvfLayout& layout, UINT stride, UINT firstVertex,
             UINT vertexCount, std::span<const Triangle> triangles);
 

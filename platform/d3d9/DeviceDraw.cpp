@@ -7,12 +7,9 @@
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/FixedFunction.h"
 #include "platform/d3d9/Rasterizer.h"
-#include "platform/d3d9/ThreadPool.h"
 
 namespace platform::d3d9 {
 namespace {
-
-constexpr int kVertexChunk = 1024;
 
 // The triangles of `count` primitives, their corners relative to the first vertex.
 std::vector<Triangle> AssembleTriangles(D3DPRIMITIVETYPE type, UINT count) {
@@ -33,23 +30,6 @@ std::vector<Triangle> AssembleTriangles(D3DPRIMITIVETYPE type, UINT count) {
     }
   }
   return triangles;
-}
-
-// The varying floats that any vertex sets, in whole varyings of 4: trailing
-// ones that are +0 in every vertex interpolate to +0 (weights are never
-// negative), so they are left at +0 instead of being interpolated.
-int UsedVaryingFloats(const std::vector<ClipVertex>& vertices) {
-  int used = 0;
-  for (const ClipVertex& v : vertices)
-    for (int k = kMaxVaryings * 4 - 1; k >= used; --k) {
-      std::uint32_t bits;
-      std::memcpy(&bits, &v.varyings[k], sizeof bits);
-      if (bits != 0) {
-        used = k + 1;
-        break;
-      }
-    }
-  return (used + 3) / 4 * 4;
 }
 
 }  // namespace
@@ -75,17 +55,43 @@ STDMETHODIMP Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVer
               });
 }
 
-void Device::DrawIndexedTriangles(const VertexBuffer& vertices, DWORD fvf, std::span<const std::uint32_t> indices) {
+void Device::DrawIndexedTriangles(const VertexBuffer& vertices, DWORD fvf, std::span<const Triangle> triangles) {
   auto layout = DecodeFvf(fvf);
-  Require(layout.has_value() && indices.size() % 3 == 0);
-  if (indices.empty()) return;
+  Require(layout.has_value());
+  if (triangles.empty()) return;
   auto bytes = vertices.bytes();
   UINT count = static_cast<UINT>(bytes.size() / layout->size);
-  Require(*std::max_element(indices.begin(), indices.end()) < count);
-  std::vector<Triangle> triangles(indices.size() / 3);
-  for (std::size_t i = 0; i < triangles.size(); ++i)
-    triangles[i] = Triangle{indices[3 * i], indices[3 * i + 1], indices[3 * i + 2]};
+  std::uint32_t highest = 0;
+  for (const Triangle& t : triangles) highest = std::max({highest, t.v[0], t.v[1], t.v[2]});
+  Require(highest < count);
   Draw(bytes, *layout, layout->size, 0, count, triangles);
+}
+
+PixelPreparation Device::InlineReads(const PixelProgram& program) {
+  std::vector<SamplerUnit*> units;
+  for (const SamplerUnit* read : program.SamplersRead()) {
+    auto unit = std::find_if(std::begin(samplers_), std::end(samplers_), [&](SamplerUnit& u) { return &u == read; });
+    if (unit == std::end(samplers_) || !unit->bits || std::find(units.begin(), units.end(), unit) != units.end())
+      continue;
+    unit->ReserveTexels();
+    units.push_back(&*unit);
+  }
+  // Bands of rows of every texture read.
+  constexpr int kRows = 32;
+  std::vector<std::pair<SamplerUnit*, int>> bands;
+  for (SamplerUnit* unit : units)
+    for (int y = 0; y < unit->height; y += kRows) bands.emplace_back(unit, y);
+  PixelPreparation preparation;
+  preparation.count = static_cast<int>(bands.size());
+  preparation.item = [bands](int i) {
+    SamplerUnit* unit = bands[i].first;
+    const int y = bands[i].second;
+    unit->ConvertTexels(y, std::min(y + kRows, unit->height));
+  };
+  preparation.finish = [units] {
+    for (SamplerUnit* unit : units) unit->texels = unit->texelStore.data();
+  };
+  return preparation;
 }
 
 void Device::Draw(std::span<const std::uint8_t> vertexBytes, const FvfLayout& layout, UINT stride, UINT firstVertex,
@@ -107,36 +113,31 @@ void Device::Draw(std::span<const std::uint8_t> vertexBytes, const FvfLayout& la
                                                   renderStates_.lighting != FALSE);
 
   RenderPath path = CurrentRenderPath();
-  std::vector<ClipVertex> shaded(vertexCount);
-  auto shadeChunk = [&](int chunk) {
-    UINT begin = static_cast<UINT>(chunk) * kVertexChunk;
-    UINT end = std::min<UINT>(begin + kVertexChunk, vertexCount);
+  for (SamplerUnit& unit : samplers_) unit.texels = nullptr;
+  // On the fast path the pixel program reads the textures as floats, made
+  // alongside the vertex stage.
+  const PixelPreparation preparation = path == RenderPath::Fast ? InlineReads(pixel) : PixelPreparation{};
+  const VertexStage stage = [&](std::size_t begin, std::size_t end, ClipVertex* out) {
     VertexInput in;
-    VertexOutput out;
-    for (UINT i = begin; i < end; ++i) {
-      ReadVertex(layout, vertexBytes.data() + static_cast<std::size_t>(firstVertex + i) * stride, in);
-      out = VertexOutput{};
-      vertex->Run(in, out);
-      shaded[i].position = out.Position;
-      static_assert(sizeof shaded[i].varyings == sizeof out.TexCoord);
-      std::memcpy(shaded[i].varyings, out.TexCoord, sizeof out.TexCoord);
+    VertexOutput shaded;
+    for (std::size_t i = begin; i < end; ++i) {
+      ReadVertex(layout, vertexBytes.data() + (firstVertex + i) * stride, in);
+      shaded = VertexOutput{};
+      vertex->Run(in, shaded);
+      out[i].position = shaded.Position;
+      static_assert(sizeof out[i].varyings == sizeof shaded.TexCoord);
+      std::memcpy(out[i].varyings, shaded.TexCoord, sizeof shaded.TexCoord);
     }
   };
-  int chunks = static_cast<int>((vertexCount + kVertexChunk - 1) / kVertexChunk);
-  if (path == RenderPath::Fast) {
-    ParallelFor(chunks, shadeChunk);
-  } else {
-    for (int c = 0; c < chunks; ++c) shadeChunk(c);
-  }
 
   RasterState state;
-  state.varyingFloats = UsedVaryingFloats(shaded);
   state.viewport = viewport_;
   state.cull = renderStates_.cull;
   state.depthTest = depthTest;
   state.depthWrite = depthTest && renderStates_.zWrite != FALSE;
   state.depthFunc = renderStates_.zFunc;
-  Rasterize(shaded, triangles, state, RasterTarget{&colour, depthTest ? &depth_->image() : nullptr}, pixel, path);
+  Rasterize(vertexCount, stage, triangles, state, RasterTarget{&colour, depthTest ? &depth_->image() : nullptr}, pixel,
+            path, preparation);
 }
 
 }  // namespace platform::d3d9

@@ -56,6 +56,34 @@ TEST_F(Device9, ClearAndReadBackHonourThePitch) {
   EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
 }
 
+TEST_F(Device9, ClearLeavesWhatLiesBesideTheViewportOrTheDepthSurface) {
+  auto target = SetTarget(5, 3);
+  ComRef<IDirect3DSurface9> narrow;  // a depth surface 2 pixels wide
+  ASSERT_EQ(device_->CreateDepthStencilSurface(2, 3, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, FALSE, narrow.put(), nullptr),
+            D3D_OK);
+  ASSERT_EQ(device_->SetDepthStencilSurface(narrow.get()), D3D_OK);
+  struct Case {
+    D3DRECT rect;
+    DWORD flags;
+    std::uint32_t column3;  // what column 3 shows afterwards
+  };
+  const Case cases[] = {
+      {{7, 0, 9, 3}, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030},  // right of the viewport
+      {{-4, 0, -1, 3}, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030},  // left of it
+      {{3, 0, 5, 3}, D3DCLEAR_ZBUFFER, 0xFF102030},  // right of the depth surface
+      {{3, 0, 5, 3}, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF405060},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(device_->Clear(1, &c.rect, c.flags, 0xFF405060, 0.5f, 0), D3D_OK);
+    auto pixels = ReadBack(target.get());
+    for (int y = 0; y < 3; ++y) {
+      EXPECT_EQ(pixels[y * 5 + 2], 0xFF102030u) << c.rect.x1;
+      EXPECT_EQ(pixels[y * 5 + 3], c.column3) << c.rect.x1;
+    }
+  }
+}
+
 TEST_F(Device9, ResourcesKeepTheirDeviceAndStayWithIt) {
   long before = LiveObjectCount();
   ComRef<IDirect3DTexture9> texture;

@@ -32,9 +32,13 @@ void FixedVertexProgram::Run(const VertexInput& in, VertexOutput& out) const {
 }
 
 hlsl::float4 FixedPixelProgram::Run(const PixelInput& in) const {
-  hlsl::float4 t = Sample(stage0_, in.TexCoord[0].x, in.TexCoord[0].y);
+  hlsl::float4 t = SampleFor(stage0_, stage0_, in.TexCoord[0].x, in.TexCoord[0].y);
   const hlsl::float4& d = in.TexCoord[1];
   return {t.r * d.r, t.g * d.g, t.b * d.b, t.a};
+}
+
+void FixedPixelProgram::RunBlock(const PixelInput* in, hlsl::float4* out, int count) const {
+  for (int i = 0; i < count; ++i) out[i] = FixedPixelProgram::Run(in[i]);
 }
 
 }  // namespace platform::d3d9

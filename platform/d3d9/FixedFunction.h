@@ -3,6 +3,7 @@
 // world · view · projection (row vectors), and stage 0 = texture × diffuse with
 // the texture's alpha. Varying 0 carries the texture coordinates that
 // D3DTSS_TEXCOORDINDEX of stage 0 selects, varying 1 the diffuse colour.
+#include "platform/d3d9/SampleInline.h"
 #include "platform/d3d9/Sampler.h"
 #include "platform/d3d9/d3d9.h"
 
@@ -24,6 +25,7 @@ class FixedPixelProgram final : public PixelProgram {
  public:
   explicit FixedPixelProgram(const SamplerUnit& stage0) : stage0_(&stage0) {}
   hlsl::float4 Run(const PixelInput& in) const override;
+  void RunBlock(const PixelInput* in, hlsl::float4* out, int count) const override;
   std::vector<const SamplerUnit*> SamplersRead() const override { return {stage0_}; }
 
  private:

@@ -1,74 +1,170 @@
-// The fast render path: per-triangle set-up spread over the thread pool in
-// chunks (kept in submission order), triangles binned into bands of rows, and
-// the bands drawn in parallel, each visiting its triangles in submission
-// order. Within a row the covered span is found exactly from the integer edge
-// functions and the edge values step by whole integers, so every pixel sees
-// the same values, in the same order of triangles, as on the reference path.
+// The fast render path. Each chunk of vertices is shaded and projected in one
+// pass of the thread pool (alongside the draw's preparation, such as the
+// texels that inline reads take); a triangle that needs no clipping is set up
+// from its vertices' projections, any other by the shared SetUpTriangle.
+// Set-up runs on the pool in chunks, each binning its triangles into bands of
+// rows; the bands are drawn in parallel, each visiting its triangles in
+// submission order (RasterRows.cpp), and their covered pixels that pass the
+// depth test queue up to be shaded in blocks, their colours written in queue
+// order. Every value is computed by the same operations as on the reference
+// path, so every pixel gets the same bytes.
+#if defined(__SSE2__)
 #include <algorithm>
+#include <deque>
 
-#include "platform/d3d9/RasterSetup.h"
+#include "platform/d3d9/PixelQueue.h"
+#include "platform/d3d9/RasterFast.h"
 #include "platform/d3d9/ThreadPool.h"
 
 namespace platform::d3d9 {
 namespace {
 
 constexpr int kBandRows = 16;
-constexpr int kSetupChunk = 256;
+constexpr int kSetupChunk = 512;
+constexpr int kVertexChunk = 1024;
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
-  std::int64_t q = a / b;
-  return (a % b != 0 && a < 0) ? q - 1 : q;
+// What the set-up of an unclipped triangle reads of one vertex.
+struct VertexRecord {
+  ScreenVertex screen;
+  bool finite;
+  bool drawable;  // projected
+  int outside;    // planes it is outside of
+};
+
+// One chunk of triangles set up: the triangles drawn, the corners clipping
+// made, and the triangles' indices by band (those of band b are
+// byBand[bandStart[b]] .. byBand[bandStart[b + 1] - 1], in submission order).
+struct SetupChunk {
+  std::vector<FastTriangle> triangles;
+  std::deque<Corner> clipped;
+  std::vector<std::uint32_t> bandStart;
+  std::vector<std::uint32_t> byBand;
+};
+
+// What a draw works in, kept from draw to draw by each thread that draws:
+// new memory would be zeroed and its pages faulted in on every draw.
+struct Scratch {
+  std::vector<ClipVertex> vertices;
+  std::vector<VertexRecord> records;
+  std::vector<Corner> corners;
+  std::vector<SetupChunk> chunks;
+};
+
+// `v` with at least `n` elements, those beyond its former size new.
+template <class T>
+T* AtLeast(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+  return v.data();
 }
-std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
 
-// Narrows [lo, hi] to the pixels of row py that edge `e` keeps.
-void NarrowToEdge(const Edge& e, int py, std::int64_t& lo, std::int64_t& hi) {
-  std::int64_t k = e.b * py + e.c + e.bias;  // inside: a·px + k >= 0
-  if (e.a > 0)
-    lo = std::max(lo, CeilDiv(-k, e.a));
-  else if (e.a < 0)
-    hi = std::min(hi, FloorDiv(k, -e.a));
-  else if (k < 0)
-    hi = lo - 1;
-}
-
-void DrawRows(const TriangleSetup& t, int rowBegin, int rowEnd, const RasterState& state, const RasterTarget& target,
-              const PixelProgram& program) {
-  for (int py = std::max(t.minY, rowBegin); py <= std::min(t.maxY, rowEnd - 1); ++py) {
-    std::int64_t lo = t.minX, hi = t.maxX;
-    for (const Edge& e : t.edge) NarrowToEdge(e, py, lo, hi);
-    if (lo > hi) continue;
-    std::int64_t e0 = t.edge[0].At(lo, py), e1 = t.edge[1].At(lo, py), e2 = t.edge[2].At(lo, py);
-    for (std::int64_t px = lo; px <= hi; ++px) {
-      ShadePixel(t, static_cast<int>(px), py, e0, e1, e2, state, target, program);
-      e0 += t.edge[0].a;
-      e1 += t.edge[1].a;
-      e2 += t.edge[2].a;
-    }
-  }
+// The corner for one vertex of a triangle that SetUpTriangle made.
+Corner CornerOf(const TriangleSetup& t, int i, int floats) {
+  Corner c;
+  c.z = t.z[i];
+  c.q = t.q[i];
+  std::copy_n(t.vq[i], floats, c.vq);
+  return c;
 }
 
 }  // namespace
 
-void RasterizeFast(std::span<const ClipVertex> vertices, std::span<const Triangle> triangles,
-                   const RasterState& state, const RasterTarget& target, const PixelProgram& program) {
-  int chunks = static_cast<int>((triangles.size() + kSetupChunk - 1) / kSetupChunk);
-  std::vector<std::vector<TriangleSetup>> setups(chunks);
-  ParallelFor(chunks, [&](int c) {
+void RasterizeFast(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
+                   RasterState state, const RasterTarget& target, const PixelProgram& program,
+                   const PixelPreparation& preparation) {
+  // Each chunk of vertices shaded, then each vertex projected, with its corner
+  // (its varyings all taken: how many the draw interpolates is known only
+  // when every vertex is shaded); the preparation's items alongside.
+  thread_local Scratch scratch;
+  const std::span<ClipVertex> vertices(AtLeast(scratch.vertices, vertexCount), vertexCount);
+  VertexRecord* records = AtLeast(scratch.records, vertexCount);
+  Corner* corners = AtLeast(scratch.corners, vertexCount);
+  const int vertexChunks = static_cast<int>((vertexCount + kVertexChunk - 1) / kVertexChunk);
+  std::vector<int> used(vertexChunks);
+  ParallelFor(vertexChunks + preparation.count, [&](int chunk) {
+    if (chunk >= vertexChunks) return preparation.item(chunk - vertexChunks);
+    const std::size_t begin = static_cast<std::size_t>(chunk) * kVertexChunk;
+    const std::size_t end = std::min(vertexCount, begin + kVertexChunk);
+    stage(begin, end, vertices.data());
+    used[chunk] = UsedVaryingFloats(vertices.subspan(begin, end - begin));
+    for (std::size_t i = begin; i < end; ++i) {
+      const ClipVertex& v = vertices[i];
+      VertexRecord& r = records[i];
+      r.finite = Finite(v.position);
+      r.outside = r.finite ? OutsidePlanes(v.position) : 0;
+      r.drawable = false;
+      if (!r.finite || r.outside) continue;
+      const float p[4] = {v.position.x, v.position.y, v.position.z, v.position.w};
+      r.drawable = ProjectVertex(p, state.viewport, r.screen);
+      if (!r.drawable) continue;
+      Corner& c = corners[i];
+      c.z = r.screen.z;
+      c.q = r.screen.q;
+      for (int k = 0; k < kMaxVaryings * 4; ++k) c.vq[k] = v.varyings[k] * r.screen.q;
+    }
+  });
+  if (preparation.finish) preparation.finish();
+  state.varyingFloats = vertexCount ? *std::max_element(used.begin(), used.end()) : 0;
+  const int floats = state.varyingFloats;
+
+  const int bands = (target.colour->height() + kBandRows - 1) / kBandRows;
+  int setupChunks = static_cast<int>((triangles.size() + kSetupChunk - 1) / kSetupChunk);
+  const std::span<SetupChunk> chunks(AtLeast(scratch.chunks, setupChunks), setupChunks);
+  ParallelFor(setupChunks, [&](int c) {
+    SetupChunk& chunk = chunks[c];
+    chunk.triangles.clear();
+    chunk.clipped.clear();
+    chunk.triangles.reserve(kSetupChunk);
+    std::vector<TriangleSetup> clipped;
     auto begin = triangles.begin() + static_cast<std::ptrdiff_t>(c) * kSetupChunk;
     auto end = std::min(begin + kSetupChunk, triangles.end());
-    for (auto it = begin; it != end; ++it) SetUpTriangle(vertices, *it, state, target, setups[c]);
+    for (auto it = begin; it != end; ++it) {
+      const VertexRecord* r[3] = {&records[it->v[0]], &records[it->v[1]], &records[it->v[2]]};
+      if (!r[0]->finite || !r[1]->finite || !r[2]->finite) continue;
+      if (r[0]->outside | r[1]->outside | r[2]->outside) {
+        clipped.clear();
+        SetUpTriangle(vertices, *it, state, target, clipped);
+        for (const TriangleSetup& s : clipped) {
+          FastTriangle& t = chunk.triangles.emplace_back();
+          static_cast<TriangleShape&>(t) = s;
+          t.small = IsSmall(t);
+          for (int i = 0; i < 3; ++i) t.corner[i] = &chunk.clipped.emplace_back(CornerOf(s, i, floats));
+        }
+        continue;
+      }
+      if (!r[0]->drawable || !r[1]->drawable || !r[2]->drawable) continue;
+      TriangleShape shape;
+      bool swapped = false;
+      if (!ShapeTriangle(r[0]->screen, r[1]->screen, r[2]->screen, state, target, shape, swapped)) continue;
+      FastTriangle& t = chunk.triangles.emplace_back();
+      static_cast<TriangleShape&>(t) = shape;
+      t.small = IsSmall(t);
+      t.corner[0] = &corners[it->v[0]];
+      t.corner[1] = &corners[it->v[swapped ? 2 : 1]];
+      t.corner[2] = &corners[it->v[swapped ? 1 : 2]];
+    }
+    // Bins by band: counts, their running sums, then the indices.
+    chunk.bandStart.assign(bands + 1, 0);
+    for (const FastTriangle& t : chunk.triangles)
+      for (int b = t.minY / kBandRows; b <= t.maxY / kBandRows; ++b) ++chunk.bandStart[b + 1];
+    for (int b = 0; b < bands; ++b) chunk.bandStart[b + 1] += chunk.bandStart[b];
+    chunk.byBand.resize(chunk.bandStart[bands]);
+    std::vector<std::uint32_t> next(chunk.bandStart.begin(), chunk.bandStart.end() - 1);
+    for (std::uint32_t i = 0; i < chunk.triangles.size(); ++i)
+      for (int b = chunk.triangles[i].minY / kBandRows; b <= chunk.triangles[i].maxY / kBandRows; ++b)
+        chunk.byBand[next[b]++] = i;
   });
 
-  int bands = (target.colour->height() + kBandRows - 1) / kBandRows;
-  std::vector<std::vector<const TriangleSetup*>> binned(bands);
-  for (const auto& chunk : setups)
-    for (const TriangleSetup& t : chunk)
-      for (int b = t.minY / kBandRows; b <= t.maxY / kBandRows; ++b) binned[b].push_back(&t);
-
+  const bool depth = target.depth && (state.depthTest || state.depthWrite);
+  const DrawContext cx{state, floats / 4, target.colour->Row(0), target.colour->pitch(),
+                       depth ? target.depth->Row(0) : nullptr, depth ? target.depth->pitch() : 0};
   ParallelFor(bands, [&](int b) {
-    for (const TriangleSetup* t : binned[b]) DrawRows(*t, b * kBandRows, (b + 1) * kBandRows, state, target, program);
+    PixelQueue queue(program, *target.colour);
+    for (const SetupChunk& chunk : chunks)
+      for (std::uint32_t i = chunk.bandStart[b]; i < chunk.bandStart[b + 1]; ++i)
+        DrawTriangleRows(chunk.triangles[chunk.byBand[i]], b * kBandRows, (b + 1) * kBandRows, cx, queue);
+    queue.Flush();
   });
 }
 
 }  // namespace platform::d3d9
+#endif

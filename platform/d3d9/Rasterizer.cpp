@@ -53,11 +53,6 @@ int ClipAgainst(const PolygonVertex* in, int count, int plane, int floats, Polyg
   return n;
 }
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
-  std::int64_t q = a / b;
-  return (a % b != 0 && a < 0) ? q - 1 : q;
-}
-
 // A screen coordinate (|v| < kScreenLimit) in 1/256 pixel, rounded half away
 // from zero: exact in double, without a call into the maths library.
 [[gnu::always_inline]] inline std::int64_t Snap(float v) {
@@ -65,95 +60,27 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
   return static_cast<std::int64_t>(d >= 0 ? d + 0.5 : d - 0.5);
 }
 
-struct Snapped {
-  std::int64_t x, y;
-  float z, q;
-  const float* v;
-};
-
-Edge MakeEdge(const Snapped& a, const Snapped& b) {
-  constexpr std::int64_t one = 1 << kSubPixelBits, half = one / 2;
-  std::int64_t dx = b.x - a.x, dy = b.y - a.y;
-  Edge e;
-  e.a = -dy * one;
-  e.b = dx * one;
-  e.c = dx * (half - a.y) - dy * (half - a.x);
-  bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-  e.bias = topLeft ? 0 : -1;
-  return e;
-}
 
 void EmitTriangle(const PolygonVertex& pa, const PolygonVertex& pb, const PolygonVertex& pc, const RasterState& state,
                   const RasterTarget& target, std::vector<TriangleSetup>& out) {
-  const D3DVIEWPORT9& vp = state.viewport;
   const PolygonVertex* src[3] = {&pa, &pb, &pc};
-  Snapped s[3];
-  for (int i = 0; i < 3; ++i) {
-    const float* p = src[i]->p;
-    if (!(p[3] > 0.0f)) return;
-    float nx = p[0] / p[3], ny = p[1] / p[3], nz = p[2] / p[3];
-    float sx = static_cast<float>(vp.X) + (nx + 1.0f) * (static_cast<float>(vp.Width) * 0.5f);
-    float sy = static_cast<float>(vp.Y) + (1.0f - ny) * (static_cast<float>(vp.Height) * 0.5f);
-    if (!(std::fabs(sx) < kScreenLimit && std::fabs(sy) < kScreenLimit) || !std::isfinite(nz)) return;
-    s[i].x = Snap(sx);
-    s[i].y = Snap(sy);
-    s[i].z = vp.MinZ + nz * (vp.MaxZ - vp.MinZ);
-    s[i].q = 1.0f / p[3];
-    s[i].v = src[i]->v;
-  }
-  std::int64_t area = (s[1].x - s[0].x) * (s[2].y - s[0].y) - (s[1].y - s[0].y) * (s[2].x - s[0].x);
-  if (area == 0) return;
-  // Positive area is clockwise on screen (y down).
-  if (state.cull == D3DCULL_CCW && area < 0) return;
-  if (state.cull == D3DCULL_CW && area > 0) return;
-  if (area < 0) {
+  ScreenVertex s[3];
+  for (int i = 0; i < 3; ++i)
+    if (!ProjectVertex(src[i]->p, state.viewport, s[i])) return;
+  TriangleShape shape;
+  bool swapped = false;
+  if (!ShapeTriangle(s[0], s[1], s[2], state, target, shape, swapped)) return;
+  if (swapped) {
     std::swap(s[1], s[2]);
-    area = -area;
+    std::swap(src[1], src[2]);
   }
-
-  std::int64_t minX = std::min({s[0].x, s[1].x, s[2].x}), maxX = std::max({s[0].x, s[1].x, s[2].x});
-  std::int64_t minY = std::min({s[0].y, s[1].y, s[2].y}), maxY = std::max({s[0].y, s[1].y, s[2].y});
-  constexpr std::int64_t one = 1 << kSubPixelBits, half = one / 2;
-  // Pixels whose centres lie within the snapped bounds, within the viewport and target.
-  std::int64_t x0 = std::max<std::int64_t>(-FloorDiv(-(minX - half), one), vp.X);
-  std::int64_t x1 = std::min<std::int64_t>(FloorDiv(maxX - half, one), std::int64_t{vp.X} + vp.Width - 1);
-  std::int64_t y0 = std::max<std::int64_t>(-FloorDiv(-(minY - half), one), vp.Y);
-  std::int64_t y1 = std::min<std::int64_t>(FloorDiv(maxY - half, one), std::int64_t{vp.Y} + vp.Height - 1);
-  x1 = std::min<std::int64_t>(x1, target.colour->width() - 1);
-  y1 = std::min<std::int64_t>(y1, target.colour->height() - 1);
-  if (x0 > x1 || y0 > y1) return;
-
   TriangleSetup& t = out.emplace_back();
-  t.edge[0] = MakeEdge(s[1], s[2]);
-  t.edge[1] = MakeEdge(s[2], s[0]);
-  t.edge[2] = MakeEdge(s[0], s[1]);
-  t.minX = static_cast<int>(x0);
-  t.maxX = static_cast<int>(x1);
-  t.minY = static_cast<int>(y0);
-  t.maxY = static_cast<int>(y1);
-  t.invArea = 1.0 / static_cast<double>(area);
+  static_cast<TriangleShape&>(t) = shape;
   for (int i = 0; i < 3; ++i) {
     t.z[i] = s[i].z;
     t.q[i] = s[i].q;
-    for (int k = 0; k < state.varyingFloats; ++k) t.vq[i][k] = s[i].v[k] * s[i].q;
+    for (int k = 0; k < state.varyingFloats; ++k) t.vq[i][k] = src[i]->v[k] * s[i].q;
   }
-}
-
-bool DepthPasses(DWORD func, std::uint16_t incoming, std::uint16_t stored) {
-  switch (func) {
-    case D3DCMP_NEVER: return false;
-    case D3DCMP_LESS: return incoming < stored;
-    case D3DCMP_EQUAL: return incoming == stored;
-    case D3DCMP_LESSEQUAL: return incoming <= stored;
-    case D3DCMP_GREATER: return incoming > stored;
-    case D3DCMP_NOTEQUAL: return incoming != stored;
-    case D3DCMP_GREATEREQUAL: return incoming >= stored;
-    default: return true;
-  }
-}
-
-bool Finite(const hlsl::float4& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(p.w);
 }
 
 void RasterizeReference(std::span<const ClipVertex> vertices, std::span<const Triangle> triangles,
@@ -175,6 +102,33 @@ void RasterizeReference(std::span<const ClipVertex> vertices, std::span<const Tr
 }
 
 }  // namespace
+
+bool ProjectVertex(const float p[4], const D3DVIEWPORT9& vp, ScreenVertex& out) {
+  if (!(p[3] > 0.0f)) return false;
+  float nx = p[0] / p[3], ny = p[1] / p[3], nz = p[2] / p[3];
+  float sx = static_cast<float>(vp.X) + (nx + 1.0f) * (static_cast<float>(vp.Width) * 0.5f);
+  float sy = static_cast<float>(vp.Y) + (1.0f - ny) * (static_cast<float>(vp.Height) * 0.5f);
+  if (!(std::fabs(sx) < kScreenLimit && std::fabs(sy) < kScreenLimit) || !std::isfinite(nz)) return false;
+  out.x = Snap(sx);
+  out.y = Snap(sy);
+  out.z = vp.MinZ + nz * (vp.MaxZ - vp.MinZ);
+  out.q = 1.0f / p[3];
+  return true;
+}
+
+
+int OutsidePlanes(const hlsl::float4& position) {
+  PolygonVertex v;
+  v.p[0] = position.x, v.p[1] = position.y, v.p[2] = position.z, v.p[3] = position.w;
+  int outside = 0;
+  for (int plane = 0; plane < kPlanes; ++plane)
+    if (!(PlaneDistance(v, plane) >= 0)) outside |= 1 << plane;
+  return outside;
+}
+
+bool Finite(const hlsl::float4& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(p.w);
+}
 
 void SetUpTriangle(std::span<const ClipVertex> vertices, const Triangle& t, const RasterState& state,
                    const RasterTarget& target, std::vector<TriangleSetup>& out) {
@@ -233,12 +187,37 @@ void ShadePixel(const TriangleSetup& t, int px, int py, std::int64_t e0, std::in
   if (depth && state.depthWrite) *depth = d;
 }
 
-void Rasterize(std::span<const ClipVertex> vertices, std::span<const Triangle> triangles, const RasterState& state,
-               const RasterTarget& target, const PixelProgram& program, RenderPath path) {
+// Trailing varyings that are +0 in every vertex interpolate to +0 (weights
+// are never negative), so they are left at +0 instead of being interpolated.
+int UsedVaryingFloats(std::span<const ClipVertex> vertices) {
+  int used = 0;
+  for (const ClipVertex& v : vertices)
+    for (int k = kMaxVaryings * 4 - 1; k >= used; --k) {
+      std::uint32_t bits;
+      std::memcpy(&bits, &v.varyings[k], sizeof bits);
+      if (bits != 0) {
+        used = k + 1;
+        break;
+      }
+    }
+  return (used + 3) / 4 * 4;
+}
+
+void Rasterize(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
+               RasterState state, const RasterTarget& target, const PixelProgram& program, RenderPath path,
+               const PixelPreparation& preparation) {
+#if defined(__SSE2__)
   if (path == RenderPath::Fast)
-    RasterizeFast(vertices, triangles, state, target, program);
-  else
-    RasterizeReference(vertices, triangles, state, target, program);
+    return RasterizeFast(vertexCount, stage, triangles, state, target, program, preparation);
+#else
+  (void)path;  // the fast path is written for SSE2
+#endif
+  for (int i = 0; i < preparation.count; ++i) preparation.item(i);
+  if (preparation.finish) preparation.finish();
+  std::vector<ClipVertex> shaded(vertexCount);
+  stage(0, vertexCount, shaded.data());
+  state.varyingFloats = UsedVaryingFloats(shaded);
+  RasterizeReference(shaded, triangles, state, target, program);
 }
 
 }  // namespace platform::d3d9

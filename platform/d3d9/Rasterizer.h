@@ -1,11 +1,13 @@
 #pragma once
 // Triangles from clip space to pixels. Both render paths share the per-
 // triangle set-up (clipping, viewport, fixed-point snapping to 1/256 pixel,
-// integer edge functions) and the per-pixel step (depth test, perspective-
-// correct varyings, the pixel program, the 8-bit write), so they differ only in
-// which pixels they visit in which order of threads: the result is the same
-// bytes.
+// integer edge functions). The reference path takes each pixel through
+// ShadePixel (depth test, perspective-correct varyings, the pixel program, the
+// 8-bit write); the fast path computes the same steps with the same
+// operations four pixels at a time and shades pixels in blocks, so the
+// result is the same bytes.
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "platform/d3d9/D3DControl.h"
@@ -37,8 +39,28 @@ struct RasterTarget {
   Image* depth;  // null: no depth buffer
 };
 
-void Rasterize(std::span<const ClipVertex> vertices, std::span<const Triangle> triangles, const RasterState& state,
-               const RasterTarget& target, const PixelProgram& program, RenderPath path);
+// A draw's vertex stage: shades vertices begin .. end - 1 into out[begin] ..
+// out[end - 1]. The fast path calls it on several threads at once, for
+// ranges that do not overlap.
+using VertexStage = std::function<void(std::size_t begin, std::size_t end, ClipVertex* out)>;
+
+// What must be done before a draw's pixels are shaded: items 0 .. count - 1
+// (which the fast path runs alongside its vertex stage, on several threads at
+// once), then `finish`.
+struct PixelPreparation {
+  int count = 0;
+  std::function<void(int)> item;
+  std::function<void()> finish;
+};
+
+// Draws `triangles` of the `vertexCount` vertices that `stage` shades; the
+// state's varyingFloats is found from the shaded vertices.
+void Rasterize(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
+               RasterState state, const RasterTarget& target, const PixelProgram& program, RenderPath path,
+               const PixelPreparation& preparation = {});
+
+// The varying floats that any of `vertices` sets, in whole varyings of 4.
+int UsedVaryingFloats(std::span<const ClipVertex> vertices);
 
 // 8-bit channel of a colour: NaN is 0, the value is clamped to [0, 1], then
 // rounded.

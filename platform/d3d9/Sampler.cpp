@@ -1,5 +1,10 @@
 #include "platform/d3d9/Sampler.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <cstring>
 
 #include "platform/d3d9/Texture.h"
 
@@ -122,13 +127,55 @@ void SamplerUnit::Refresh() {
   width = image ? image->width() : 0;
   height = image ? image->height() : 0;
   pitch = image ? image->pitch() : 0;
+  widthD = width;
+  heightD = height;
+  addressU = states.addressU;
+  addressV = states.addressV;
   hasAlpha = !image || image->format() != D3DFMT_X8R8G8B8;
   // Only level 0 exists for the sampler, so it is always magnified or
   // minified from level 0; it filters linearly when either filter asks for it:
   // with a single level the two cannot be told apart without derivatives.
   linear = states.magFilter == D3DTEXF_LINEAR || states.minFilter == D3DTEXF_LINEAR;
   borderColour = ColourOf(states.border);
+  texels = nullptr;
 }
+
+void SamplerUnit::ReserveTexels() {
+  const std::size_t floats = static_cast<std::size_t>(width) * height * 4;
+  if (texelStore.size() < floats) texelStore.resize(floats);
+}
+
+void SamplerUnit::ConvertTexels(int y0, int y1) {
+  for (int y = y0; y < y1; ++y) {
+    const std::uint8_t* p = bits + static_cast<std::ptrdiff_t>(y) * pitch;
+    float* out = texelStore.data() + static_cast<std::size_t>(y) * width * 4;
+#if defined(__SSE2__)
+    // Each byte × (1 / 255) in float, as the table holds it, four channels at
+    // a time, then B, G, R, A turned to R, G, B, A.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 scale = _mm_set1_ps(1.0f / 255.0f);
+    const __m128 opaque = hasAlpha ? _mm_setzero_ps() : _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+    for (int x = 0; x < width; ++x, p += 4, out += 4) {
+      int texel;
+      std::memcpy(&texel, p, 4);
+      __m128i channels = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(texel), zero), zero);
+      __m128 c = _mm_mul_ps(_mm_cvtepi32_ps(channels), scale);
+      c = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 0, 1, 2));
+      c = _mm_or_ps(_mm_andnot_ps(opaque, c), _mm_and_ps(opaque, _mm_set1_ps(1.0f)));
+      _mm_storeu_ps(out, c);
+    }
+#else
+    for (int x = 0; x < width; ++x, p += 4, out += 4) {
+      out[0] = kChannel.value[p[2]];
+      out[1] = kChannel.value[p[1]];
+      out[2] = kChannel.value[p[0]];
+      out[3] = hasAlpha ? kChannel.value[p[3]] : 1.0f;
+    }
+#endif
+  }
+}
+
+const SamplerRead* ReadOf(const SamplerUnit* unit) { return unit; }
 
 hlsl::float4 Sample(const SamplerUnit* unit, float u, float v) {
   if (!unit || !unit->bits) return {0, 0, 0, 1};

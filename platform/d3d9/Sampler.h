@@ -2,6 +2,7 @@
 // A device's sampler register: the texture set on it and its states, with
 // what a read needs prepared when either changes.
 #include <cstdint>
+#include <vector>
 
 #include "platform/d3d9/DeviceObject.h"
 #include "platform/d3d9/Shader.h"
@@ -28,19 +29,20 @@ bool IsSupportedSamplerState(D3DSAMPLERSTATETYPE type, DWORD value);
 bool SetSamplerStateValue(SamplerStates& states, D3DSAMPLERSTATETYPE type, DWORD value);
 bool GetSamplerStateValue(const SamplerStates& states, D3DSAMPLERSTATETYPE type, DWORD& value);
 
-struct SamplerUnit {
+// The read part (SamplerRead) is prepared by Refresh from the texture and
+// states, its texels by a fast draw.
+struct SamplerUnit : SamplerRead {
   Bound<Texture> texture;
   SamplerStates states;
-  // Prepared by Refresh: level 0 of the texture (null for none) and what a
-  // read needs of it.
-  const Image* image = nullptr;
-  const std::uint8_t* bits = nullptr;
-  int width = 0, height = 0, pitch = 0;
-  bool hasAlpha = true;
-  bool linear = false;
-  hlsl::float4 borderColour;
+  const Image* image = nullptr;  // level 0 of the texture, null for none
+  std::vector<float> texelStore;  // what `texels` points into, kept from draw to draw
 
   void Refresh();
+  // Makes room for the texels of the texture (none without one); then
+  // ConvertTexels(y0, y1) fills rows y0 .. y1 - 1 (on several threads at once
+  // for different rows) and `texels` may point at them.
+  void ReserveTexels();
+  void ConvertTexels(int y0, int y1);
 };
 
 }  // namespace platform::d3d9

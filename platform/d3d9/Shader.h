@@ -92,6 +92,23 @@ struct PixelInput {
   hlsl::float4 TexCoord[kMaxVaryings];
 };
 
+// What reading a sampler register needs, prepared by the device whenever the
+// register's texture or states change (a SamplerUnit is one; Sampler.h).
+struct SamplerRead {
+  const std::uint8_t* bits = nullptr;  // level 0, B, G, R, A bytes a texel; null: no texture
+  int width = 0, height = 0, pitch = 0;
+  double widthD = 0, heightD = 0;  // the same sizes as doubles
+  bool hasAlpha = true;
+  bool linear = false;
+  DWORD addressU = 0, addressV = 0;
+  hlsl::float4 borderColour;
+  // Level 0 as the sampler reads it, R, G, B, A floats a texel, rows after
+  // one another: prepared by each draw on the fast path for the registers its
+  // pixel program reads, which then read through SampleInline; null on the
+  // reference path, whose reads are Sample's.
+  const float* texels = nullptr;
+};
+
 struct SamplerUnit;
 
 // Programs are called from several threads at once during a draw; Run must
@@ -106,6 +123,11 @@ class PixelProgram {
  public:
   virtual ~PixelProgram() = default;
   virtual hlsl::float4 Run(const PixelInput& in) const = 0;
+  // out[i] = Run(in[i]) for i < count: the fast render path shades pixels in
+  // blocks, so that a program can take a block with one call.
+  virtual void RunBlock(const PixelInput* in, hlsl::float4* out, int count) const {
+    for (int i = 0; i < count; ++i) out[i] = Run(in[i]);
+  }
   // The sampler registers the program reads now (a draw refuses a target that
   // one of them shows).
   virtual std::vector<const SamplerUnit*> SamplersRead() const = 0;
@@ -114,5 +136,7 @@ class PixelProgram {
 // Reads a sampler register at (u, v); a null register or one without a
 // texture reads (0, 0, 0, 1).
 ZORAL_API hlsl::float4 Sample(const SamplerUnit* unit, float u, float v);
+// The prepared part of a register (null for null).
+ZORAL_API const SamplerRead* ReadOf(const SamplerUnit* unit);
 
 }  // namespace platform::d3d9

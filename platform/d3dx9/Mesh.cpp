@@ -35,12 +35,14 @@ class Mesh final : public platform::com::RefCounted<ID3DXMesh>, public Tracked {
     return Call("ID3DXMesh::DrawSubset", {}, [&] { return Args(AttribId); }, [&] {
       Device& device = DeviceOf(device_.get());
       std::lock_guard lock(device.mutex());
-      std::vector<std::uint32_t> corners;
+      std::vector<Triangle> triangles;
+      triangles.reserve(faces_);
       for (DWORD f = 0; f < faces_; ++f) {
         if (attributes_[f] != AttribId) continue;
-        for (int k = 0; k < 3; ++k) corners.push_back(Index(3 * static_cast<std::size_t>(f) + k));
+        const std::size_t first = 3 * static_cast<std::size_t>(f);
+        triangles.push_back({Index(first), Index(first + 1), Index(first + 2)});
       }
-      device.DrawIndexedTriangles(static_cast<VertexBuffer&>(*vertexBuffer_.get()), fvf_, corners);
+      device.DrawIndexedTriangles(static_cast<VertexBuffer&>(*vertexBuffer_.get()), fvf_, triangles);
       return D3D_OK;
     });
   }

@@ -42,6 +42,9 @@ class TwinPixelProgram final : public PixelProgram {
   TwinPixelProgram(std::shared_ptr<const ProgramState> state, int twin, std::vector<const hlsl::Sampler*> reads)
       : state_(std::move(state)), twin_(twin), reads_(std::move(reads)) {}
   hlsl::float4 Run(const PixelInput& in) const override { return state_->set->RunPixel(*state_->program, twin_, in); }
+  void RunBlock(const PixelInput* in, hlsl::float4* out, int count) const override {
+    state_->set->RunPixelBlock(*state_->program, twin_, in, out, count);
+  }
   std::vector<const SamplerUnit*> SamplersRead() const override {
     std::vector<const SamplerUnit*> units;
     for (const hlsl::Sampler* s : reads_) units.push_back(s->unit());

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d9/SampleInline.h"
 #include "platform/d3d9/Shader.h"
 
 namespace platform::hlsl {
@@ -247,15 +248,20 @@ class Sampler {
  public:
   Sampler(Program* owner, const char* name);
   const std::string& name() const { return name_; }
-  void Bind(const d3d9::SamplerUnit* unit) { unit_ = unit; }
+  void Bind(const d3d9::SamplerUnit* unit) {
+    unit_ = unit;
+    read_ = d3d9::ReadOf(unit);
+  }
   const d3d9::SamplerUnit* unit() const { return unit_; }
+  const d3d9::SamplerRead* read() const { return read_; }
 
  private:
   std::string name_;
   const d3d9::SamplerUnit* unit_ = nullptr;
+  const d3d9::SamplerRead* read_ = nullptr;
 };
 
-inline float4 tex2D(const Sampler& s, float2 uv) { return d3d9::Sample(s.unit(), uv.x, uv.y); }
+[[gnu::always_inline]] inline float4 tex2D(const Sampler& s, float2 uv) { return d3d9::SampleFor(s.read(), s.unit(), uv.x, uv.y); }
 
 // The base of a module's program class: it lists the uniforms and samplers
 // its members declare, in declaration order. Twins must not change the
@@ -287,7 +293,7 @@ class Program {
   // this one for a float too, never the C library's double one.
 #define ZORAL_HLSL_MEMBER(name) \
   template <class... A>         \
-  static auto name(const A&... a) { return hlsl::name(a...); }
+  [[gnu::always_inline]] static auto name(const A&... a) { return hlsl::name(a...); }
   ZORAL_HLSL_MEMBER(abs)
   ZORAL_HLSL_MEMBER(sin)
   ZORAL_HLSL_MEMBER(cos)
@@ -334,6 +340,9 @@ class TwinSet {
   virtual const std::vector<Twin>& twins() const = 0;
   virtual void RunVertex(const Program& program, int twin, const VertexInput& in, VertexOutput& out) const = 0;
   virtual float4 RunPixel(const Program& program, int twin, const PixelInput& in) const = 0;
+  // out[i] = RunPixel(program, twin, in[i]) for i < count.
+  virtual void RunPixelBlock(const Program& program, int twin, const PixelInput* in, float4* out,
+                             int count) const = 0;
 };
 
 // Registers a set for the module that contains `anchor` while it lives.
@@ -344,11 +353,31 @@ template <class P>
 struct TwinEntry {
   using VertexFn = VertexOutput (P::*)(const VertexInput&) const;
   using PixelFn = float4 (P::*)(const PixelInput&) const;
+  using PixelBlockFn = void (*)(const P&, const PixelInput*, float4*, int);
   TwinEntry(const char* n, VertexFn f) : name(n), vertex(f) {}
   TwinEntry(const char* n, PixelFn f) : name(n), pixel(f) {}
+  // An entry whose block of pixels calls the twin directly, not through a
+  // pointer per pixel (what ZORAL_TWIN makes).
+  template <VertexFn F>
+  static TwinEntry Of(const char* n) {
+    return TwinEntry(n, F);
+  }
+  template <PixelFn F>
+  static TwinEntry Of(const char* n) {
+    TwinEntry e(n, F);
+    e.pixelBlock = &PixelBlock<F>;
+    return e;
+  }
+  // The twin inlined into the loop, so that one pixel's work overlaps the
+  // next one's.
+  template <PixelFn F>
+  [[gnu::flatten]] static void PixelBlock(const P& program, const PixelInput* in, float4* out, int count) {
+    for (int i = 0; i < count; ++i) out[i] = (program.*F)(in[i]);
+  }
   const char* name;
   VertexFn vertex = nullptr;
   PixelFn pixel = nullptr;
+  PixelBlockFn pixelBlock = nullptr;
 };
 
 template <class P>
@@ -367,6 +396,12 @@ class TwinRegistration final : public TwinSet {
   float4 RunPixel(const Program& program, int twin, const PixelInput& in) const override {
     return (static_cast<const P&>(program).*entries_[twin].pixel)(in);
   }
+  void RunPixelBlock(const Program& program, int twin, const PixelInput* in, float4* out,
+                     int count) const override {
+    const TwinEntry<P>& e = entries_[twin];
+    if (e.pixelBlock) return e.pixelBlock(static_cast<const P&>(program), in, out, count);
+    for (int i = 0; i < count; ++i) out[i] = (static_cast<const P&>(program).*e.pixel)(in[i]);
+  }
 
  private:
   std::vector<TwinEntry<P>> entries_;
@@ -375,7 +410,7 @@ class TwinRegistration final : public TwinSet {
 
 }  // namespace platform::hlsl
 
-#define ZORAL_TWIN(Program, Function) ::platform::hlsl::TwinEntry<Program>(#Function, &Program::Function)
+#define ZORAL_TWIN(Program, Function) ::platform::hlsl::TwinEntry<Program>::Of<&Program::Function>(#Function)
 #define ZORAL_SHADER_TWINS(Program, ...)                                              \
   namespace {                                                                         \
   const ::platform::hlsl::TwinRegistration<Program> zoralShaderTwins##Program{__VA_ARGS__}; \

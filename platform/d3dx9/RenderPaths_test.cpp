@@ -1,0 +1,392 @@
+// The fast render path held to the reference path, bit for bit: the
+// sampler's inline reads against Sample on generated coordinates, and whole
+// generated scenes drawn on both paths with every number of varyings, depth
+// state, cull mode, target format, address mode and filter, at sizes that are
+// and are not multiples of the fast path's bands and groups.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/d3d9/Device.h"
+#include "platform/d3d9/SampleInline.h"
+#include "platform/d3d9/Sampler.h"
+#include "platform/d3d9/Texture.h"
+#include "platform/d3d9/testing/DeviceFixture.h"
+#include "platform/d3dx9/d3dx9.h"
+#include "platform/d3dx9/hlsl.h"
+
+namespace platform::d3dx9 {
+namespace {
+
+using d3d9::RenderPath;
+using d3d9::testing::ComRef;
+
+constexpr char kSource[] = R"(
+float gVaryings;
+float gScale;
+texture videoTexture;
+sampler videoSampler = sampler_state { Texture = <videoTexture>; };
+struct Out {
+  float4 Position : POSITION;
+  float4 V0 : TEXCOORD0; float4 V1 : TEXCOORD1; float4 V2 : TEXCOORD2; float4 V3 : TEXCOORD3; float4 V4 : TEXCOORD4;
+};
+Out SceneVS(float3 p : POSITION, float4 a : TEXCOORD0, float4 b : TEXCOORD1) {
+  Out o = (Out)0;
+  o.Position = float4(p * a.x, a.x);
+  if (gVaryings > 0) o.V0 = float4(a.yzw, b.x);
+  if (gVaryings > 1) o.V1 = b * 3.5;
+  if (gVaryings > 2) o.V2 = float4(b.wzy, a.y) - 0.25;
+  if (gVaryings > 3) o.V3 = float4(p, 1);
+  if (gVaryings > 4) o.V4 = float4(a.z, p.y, b.y, 2);
+  return o;
+}
+float4 HashPS(Out i) : COLOR { return i.V0 + i.V1 + i.V2 + i.V3 + i.V4; }
+float4 SamplePS(Out i) : COLOR { return tex2D(videoSampler, i.V0.xy * gScale); }
+technique hash { pass { VertexShader = compile vs_2_0 SceneVS(); PixelShader = compile ps_2_0 HashPS(); } }
+technique sample { pass { VertexShader = compile vs_2_0 SceneVS(); PixelShader = compile ps_2_0 SamplePS(); } }
+)";
+
+// A colour that shows every bit of `values`: any difference in any of them
+// changes it (almost surely), and its channels are whole bytes.
+hlsl::float4 HashColour(const float* values, int count) {
+  std::uint32_t h = 2166136261u;
+  for (int i = 0; i < count; ++i) {
+    h = (h ^ std::bit_cast<std::uint32_t>(values[i])) * 16777619u;
+    h ^= h >> 15;
+  }
+  auto channel = [&](int shift) { return static_cast<float>((h >> shift) & 0xFF) / 255.0f; };
+  return {channel(16), channel(8), channel(0), channel(24)};
+}
+
+struct PathTwins : hlsl::Program {
+  Uniform<float> gVaryings{this, "gVaryings"};
+  Uniform<float> gScale{this, "gScale"};
+  Sampler videoSampler{this, "videoSampler"};
+
+  VertexOutput SceneVS(const VertexInput& in) const {
+    VertexOutput o;
+    const float4 a = in.TexCoord[0], b = in.TexCoord[1];
+    const float3 p = in.Position;
+    o.Position = float4(p * a.x, a.x);
+    const float n = gVaryings;
+    if (n > 0) o.TexCoord[0] = float4(a.y, a.z, a.w, b.x);
+    if (n > 1) o.TexCoord[1] = b * 3.5f;
+    if (n > 2) o.TexCoord[2] = float4(b.w, b.z, b.y, a.y) - 0.25f;
+    if (n > 3) o.TexCoord[3] = float4(p, 1);
+    if (n > 4) o.TexCoord[4] = float4(a.z, p.y, b.y, 2);
+    return o;
+  }
+  float4 HashPS(const PixelInput& in) const {
+    float values[20];
+    std::memcpy(values, in.TexCoord, sizeof values);
+    return HashColour(values, 20);
+  }
+  float4 SamplePS(const PixelInput& in) const {
+    const float2 uv = in.TexCoord[0].xy() * gScale;
+    float4 s = tex2D(videoSampler, uv);
+    const float read[4] = {s.x, s.y, s.z, s.w};
+    return HashColour(read, 4);
+  }
+};
+ZORAL_SHADER_TWINS(PathTwins, ZORAL_TWIN(PathTwins, SceneVS), ZORAL_TWIN(PathTwins, HashPS),
+                   ZORAL_TWIN(PathTwins, SamplePS))
+
+// x, y, z; TEXCOORD0 = (w, u, v, s), TEXCOORD1 = four more values.
+struct SceneVertex {
+  float x, y, z;
+  float w, u, v, s;
+  float b[4];
+};
+constexpr DWORD kSceneFvf = D3DFVF_XYZ | D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE4(0) | D3DFVF_TEXCOORDSIZE4(1);
+
+// Triangles of every size for a target `width` × `height`: tiny ones as the
+// system's grid makes (a few pixels), middling and huge ones, some behind the
+// eye, beyond the near or far plane or the guard band, some degenerate, a few
+// with a coordinate that is not a number.
+std::vector<SceneVertex> Scene(unsigned seed, int triangles, int width, int height) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f), centre(-1.2f, 1.2f), depth(-0.2f, 1.1f),
+      coordinate(-0.6f, 1.6f);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  std::vector<SceneVertex> vertices;
+  for (int t = 0; t < triangles; ++t) {
+    const int kind = pick(10);
+    // Extent in clip units: a few pixels, a good part of the target, or far beyond it.
+    const float pixel = 2.0f / static_cast<float>(std::max(width, height));
+    const float extent = kind < 6 ? pixel * (0.5f + 8 * unit(random)) : (kind < 9 ? 0.6f * unit(random) : 6.0f);
+    const float cx = centre(random), cy = centre(random), cz = depth(random);
+    const float w = kind == 9 && pick(2) ? -0.5f + unit(random) : 0.3f + 2.5f * unit(random);
+    for (int k = 0; k < 3; ++k) {
+      SceneVertex v{};
+      v.x = cx + extent * (unit(random) - 0.5f);
+      v.y = cy + extent * (unit(random) - 0.5f);
+      v.z = cz + (kind == 9 ? 1.5f : 0.2f) * (unit(random) - 0.5f);
+      v.w = pick(5) == 0 ? w * (0.5f + unit(random)) : w;
+      v.u = coordinate(random), v.v = coordinate(random), v.s = unit(random);
+      for (float& b : v.b) b = coordinate(random);
+      vertices.push_back(v);
+    }
+    if (kind == 8 && pick(3) == 0) vertices.back() = vertices[vertices.size() - 2];  // degenerate
+    if (pick(97) == 0) vertices.back().y = std::numeric_limits<float>::quiet_NaN();
+    if (pick(89) == 0) vertices.back().x = std::numeric_limits<float>::infinity();
+  }
+  return vertices;
+}
+
+class RenderPaths : public d3d9::testing::DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    ComRef<ID3DXBuffer> errors;
+    ASSERT_EQ(D3DXCreateEffect(device_.get(), kSource, sizeof kSource, nullptr, nullptr, 0, nullptr, effect_.put(),
+                               errors.put()),
+              D3D_OK)
+        << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+  }
+  void TearDown() override {
+    effect_.reset();
+    d3d9::DeviceOf(device_.get()).BindPrograms({});
+    for (int i = 0; i < 16; ++i) device_->SetTexture(i, nullptr);
+    d3d9::SetRenderPath(RenderPath::Fast);
+    DeviceTest::TearDown();
+  }
+
+  // The target after `draw` on each path: reference first, then fast.
+  template <class Draw>
+  std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> BothPaths(IDirect3DSurface9* target, Draw draw) {
+    std::vector<std::uint32_t> images[2];
+    for (RenderPath path : {RenderPath::Reference, RenderPath::Fast}) {
+      d3d9::SetRenderPath(path);
+      // Depth cleared half-way, so that every test function passes some pixels.
+      device_->Clear(0, nullptr, D3DCLEAR_TARGET | (depth_ ? D3DCLEAR_ZBUFFER : 0), 0xFF203040, 0.6f, 0);
+      draw();
+      images[path == RenderPath::Fast] = ReadBack(target);
+    }
+    return {std::move(images[0]), std::move(images[1])};
+  }
+
+  // A lockable target of `format` with a depth surface (or none).
+  ComRef<IDirect3DSurface9> Target(UINT width, UINT height, D3DFORMAT format, bool depth) {
+    ComRef<IDirect3DSurface9> target, surface;
+    EXPECT_EQ(device_->CreateRenderTarget(width, height, format, D3DMULTISAMPLE_NONE, 0, TRUE, target.put(), nullptr),
+              D3D_OK);
+    device_->SetRenderTarget(0, target.get());
+    depth_ = depth;
+    if (depth) {
+      device_->CreateDepthStencilSurface(width, height, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, FALSE, surface.put(),
+                                         nullptr);
+      device_->SetDepthStencilSurface(surface.get());
+    } else {
+      device_->SetDepthStencilSurface(nullptr);
+    }
+    return target;
+  }
+
+  // Draws `triangles` of the stream with technique `name`.
+  void DrawScene(const char* name, UINT triangles) {
+    device_->BeginScene();
+    effect_->SetTechnique(name);
+    UINT passes = 0;
+    effect_->Begin(&passes, 0);
+    effect_->Pass(0);
+    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, triangles), D3D_OK);
+    effect_->End();
+    device_->EndScene();
+  }
+
+  ComRef<ID3DXEffect> effect_;
+  bool depth_ = false;
+};
+
+// A texture of `format` with noise in every channel.
+ComRef<IDirect3DTexture9> NoiseTexture(IDirect3DDevice9* device, UINT width, UINT height, D3DFORMAT format,
+                                       unsigned seed) {
+  ComRef<IDirect3DTexture9> texture;
+  EXPECT_EQ(device->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, texture.put(), nullptr), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  texture->LockRect(0, &locked, nullptr, 0);
+  std::mt19937 random(seed);
+  for (UINT y = 0; y < height; ++y)
+    for (UINT x = 0; x < width * 4; ++x)
+      static_cast<std::uint8_t*>(locked.pBits)[y * locked.Pitch + x] = static_cast<std::uint8_t>(random());
+  texture->UnlockRect(0);
+  return texture;
+}
+
+constexpr DWORD kAddressModes[] = {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP, D3DTADDRESS_BORDER};
+constexpr DWORD kFilters[] = {D3DTEXF_POINT, D3DTEXF_LINEAR};
+
+// Coordinates that reach every case of a read of a `size`-texel axis: texel
+// edges and centres, either side of them by an ulp, far outside, huge, not a
+// number, and noise.
+std::vector<float> Coordinates(int size, std::mt19937& random) {
+  std::vector<float> c;
+  for (int k = -2 * size; k <= 3 * size; ++k)
+    for (float offset : {0.0f, 0.5f}) {
+      const float at = (static_cast<float>(k) + offset) / static_cast<float>(size);
+      c.insert(c.end(), {at, std::nextafter(at, -10.0f), std::nextafter(at, 10.0f)});
+    }
+  const float inf = std::numeric_limits<float>::infinity();
+  c.insert(c.end(), {-0.0f, 1e-30f, -1e-30f, 1e7f, -1e7f, 3e9f, -3e9f, 1e30f, -1e30f, inf, -inf,
+                     std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min()});
+  std::uniform_real_distribution<float> noise(-3.0f, 4.0f);
+  for (int i = 0; i < 200; ++i) c.push_back(noise(random));
+  return c;
+}
+
+TEST_F(RenderPaths, InlineReadsGiveSampleBitsForEveryStateAndCoordinate) {
+  std::mt19937 random(7);
+  struct Texture {
+    UINT width, height;
+    D3DFORMAT format;
+  };
+  const Texture textures[] = {{1, 1, D3DFMT_A8R8G8B8}, {2, 3, D3DFMT_X8R8G8B8}, {7, 5, D3DFMT_A8R8G8B8},
+                              {37, 23, D3DFMT_X8R8G8B8}};
+  int reads = 0;
+  for (const Texture& t : textures) {
+    auto texture = NoiseTexture(device_.get(), t.width, t.height, t.format, t.width * 31 + t.height);
+    d3d9::SamplerUnit unit;
+    unit.texture = d3d9::Bound<d3d9::Texture>(d3d9::TextureOf(texture.get(), d3d9::DeviceOf(device_.get())));
+    unit.states.border = 0x80FF2040;
+    const auto us = Coordinates(static_cast<int>(t.width), random), vs = Coordinates(static_cast<int>(t.height), random);
+    for (DWORD filter : kFilters)
+      for (DWORD modeU : kAddressModes)
+        for (DWORD modeV : kAddressModes) {
+          unit.states.magFilter = unit.states.minFilter = filter;
+          unit.states.addressU = modeU;
+          unit.states.addressV = modeV;
+          unit.Refresh();
+          unit.ReserveTexels();
+          unit.ConvertTexels(0, unit.height);
+          unit.texels = unit.texelStore.data();
+          for (std::size_t i = 0; i < us.size(); ++i)
+            for (std::size_t j = i % 7; j < vs.size(); j += 7) {
+              const hlsl::float4 inlined = d3d9::SampleInline(unit, &unit, us[i], vs[j]);
+              const hlsl::float4 sampled = d3d9::Sample(&unit, us[i], vs[j]);
+              ASSERT_EQ(std::memcmp(&inlined, &sampled, sizeof inlined), 0)
+                  << t.width << "x" << t.height << " filter " << filter << " modes " << modeU << "," << modeV
+                  << " at (" << us[i] << ", " << vs[j] << ")";
+              ++reads;
+            }
+        }
+  }
+  EXPECT_GT(reads, 100000);
+}
+
+TEST_F(RenderPaths, ScenesGiveTheSameBytesOnBothPaths) {
+  struct Size {
+    UINT width, height;
+  };
+  const Size sizes[] = {{1, 1}, {15, 17}, {64, 48}, {37, 29}, {130, 67}, {333, 250}};
+  struct States {
+    bool depth;
+    DWORD zFunc, zWrite, cull;
+    D3DFORMAT format;
+  };
+  const States states[] = {
+      {true, D3DCMP_LESSEQUAL, TRUE, D3DCULL_NONE, D3DFMT_A8R8G8B8},
+      {true, D3DCMP_GREATER, TRUE, D3DCULL_CW, D3DFMT_X8R8G8B8},
+      {true, D3DCMP_LESS, FALSE, D3DCULL_CCW, D3DFMT_A8R8G8B8},
+      {true, D3DCMP_NOTEQUAL, TRUE, D3DCULL_NONE, D3DFMT_A8R8G8B8},
+      {false, D3DCMP_ALWAYS, TRUE, D3DCULL_NONE, D3DFMT_X8R8G8B8},
+  };
+  unsigned seed = 1;
+  for (const Size& size : sizes)
+    for (int varyings = 0; varyings <= 5; ++varyings) {
+      const States& s = states[(seed + static_cast<unsigned>(varyings)) % std::size(states)];
+      auto target = Target(size.width, size.height, s.format, s.depth);
+      device_->SetRenderState(D3DRS_ZENABLE, s.depth ? D3DZB_TRUE : D3DZB_FALSE);
+      device_->SetRenderState(D3DRS_ZFUNC, s.zFunc);
+      device_->SetRenderState(D3DRS_ZWRITEENABLE, s.zWrite);
+      device_->SetRenderState(D3DRS_CULLMODE, s.cull);
+      // Two scenes, the second drawn over the first (and its depth) with
+      // other varyings, its first 100 triangles those of the first scene, at
+      // the same depth.
+      auto first = Scene(seed++, 300, static_cast<int>(size.width), static_cast<int>(size.height));
+      auto second = Scene(seed++, 300, static_cast<int>(size.width), static_cast<int>(size.height));
+      std::copy_n(first.begin(), 300, second.begin());
+      first.insert(first.end(), second.begin(), second.end());
+      auto buffer = SetVertices(first, kSceneFvf);
+      auto [reference, fast] = BothPaths(target.get(), [&] {
+        effect_->SetFloat("gVaryings", static_cast<float>(varyings));
+        DrawScene("hash", 300);
+        device_->SetStreamSource(0, buffer.get(), 300 * 3 * sizeof(SceneVertex), sizeof(SceneVertex));
+        effect_->SetFloat("gVaryings", static_cast<float>(5 - varyings));
+        DrawScene("hash", 300);
+        device_->SetStreamSource(0, buffer.get(), 0, sizeof(SceneVertex));
+      });
+      EXPECT_EQ(reference, fast) << size.width << "x" << size.height << " with " << varyings << " varyings";
+      auto drawn = std::count_if(reference.begin(), reference.end(), [&](std::uint32_t p) {
+        return (p & 0xFFFFFF) != 0x203040;
+      });
+      if (size.width > 1) {
+        EXPECT_GT(drawn, static_cast<long>(size.width * size.height) / 20) << size.width << "x" << size.height;
+      }
+    }
+}
+
+TEST_F(RenderPaths, SampledScenesGiveTheSameBytesForEveryAddressModeAndFilter) {
+  auto target = Target(67, 45, D3DFMT_A8R8G8B8, true);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  effect_->SetFloat("gVaryings", 1);
+  auto vertices = Scene(99, 200, 67, 45);
+  auto buffer = SetVertices(vertices, kSceneFvf);
+  unsigned seed = 5;
+  for (auto [width, height] : {std::pair<UINT, UINT>{1, 1}, {3, 2}, {29, 17}})
+    for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
+      auto texture = NoiseTexture(device_.get(), width, height, format, seed++);
+      effect_->SetTexture("videoTexture", texture.get());
+      device_->SetSamplerState(0, D3DSAMP_BORDERCOLOR, 0x40C08020);
+      for (DWORD filter : kFilters)
+        for (DWORD modeU : kAddressModes)
+          for (DWORD modeV : kAddressModes) {
+            device_->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+            device_->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+            device_->SetSamplerState(0, D3DSAMP_ADDRESSU, modeU);
+            device_->SetSamplerState(0, D3DSAMP_ADDRESSV, modeV);
+            // Coordinates within the texture and well beyond it.
+            effect_->SetFloat("gScale", (modeU + modeV) % 2 ? 1.0f : 2.5f);
+            auto [reference, fast] = BothPaths(target.get(), [&] { DrawScene("sample", 200); });
+            EXPECT_EQ(reference, fast) << width << "x" << height << " filter " << filter << " modes " << modeU
+                                       << "," << modeV;
+          }
+    }
+}
+
+TEST_F(RenderPaths, TheFixedFunctionPipelineGivesTheSameBytes) {
+  // Without programs the device draws texture × diffuse: position, colour and
+  // texture coordinates from the stream.
+  struct FixedVertex {
+    float x, y, z;
+    D3DCOLOR diffuse;
+    float u, v;
+  };
+  auto target = Target(97, 61, D3DFMT_X8R8G8B8, true);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  auto texture = NoiseTexture(device_.get(), 13, 11, D3DFMT_A8R8G8B8, 3);
+  device_->SetTexture(0, texture.get());
+  device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  device_->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
+  std::vector<FixedVertex> vertices;
+  for (const SceneVertex& v : Scene(11, 250, 97, 61))
+    vertices.push_back({v.x, v.y, v.z, static_cast<D3DCOLOR>(std::bit_cast<std::uint32_t>(v.u) * 2654435761u), v.v,
+                        v.s * 3 - 1});
+  auto buffer = SetVertices(vertices, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  auto [reference, fast] = BothPaths(target.get(), [&] {
+    device_->BeginScene();
+    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 250), D3D_OK);
+    device_->EndScene();
+  });
+  EXPECT_EQ(reference, fast);
+}
+
+}  // namespace
+}  // namespace platform::d3dx9
