@@ -98,7 +98,7 @@ Key& Key::FindOrAdd(std::u16string_view name, bool* created) {
   Key* found = Find(name);
   if (created) *created = !found;
   if (found) return *found;
-  return subkeys_.emplace_back(std::u16string(name));
+  return subkeys_.emplace_back(Key(std::u16string(name)));
 }
 
 bool Key::Remove(std::u16string_view name) {
