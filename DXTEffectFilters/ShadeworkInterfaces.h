@@ -3,10 +3,12 @@
 // interfaces. The properties are put-only; their DISPIDs are their places in
 // the tables of GPUDrivenEffects.h and GPUDrivenTransitions.h.
 #include "platform/dxtrans/dxtrans.h"
+#include "timeline/EffectClsids.h"
 
 inline constexpr GUID LIBID_SHADEWORKLib = platform::Guid("{C1AC8BAA-22F7-4E9B-AFE8-871813949C01}");
-inline constexpr CLSID CLSID_GPUDrivenEffects = platform::Guid("{A7A9F00D-472C-49B3-A808-552E9A2B11AE}");
-inline constexpr CLSID CLSID_GPUDrivenTransitions = platform::Guid("{30A56242-F8C4-469F-8FD5-425D599534BE}");
+// The ids the styles' effect nodes name: one declaration for both sides.
+inline constexpr CLSID CLSID_GPUDrivenEffects = destl::clsids::kGPUDrivenEffects;
+inline constexpr CLSID CLSID_GPUDrivenTransitions = destl::clsids::kGPUDrivenTransitions;
 
 // GPUDrivenEffects' dual interface, after IDispatch and IDXEffect.
 struct ZORAL_API IGPUDrivenEffects : IDXEffect {

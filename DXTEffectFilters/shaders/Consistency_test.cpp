@@ -206,7 +206,7 @@ TEST(EffectSources, DeclareEveryParameterTheRenderersSet) {
       else
         EXPECT_FALSE(p->defaultValue) << row.name << " starts at 0";
     }
-    EXPECT_EQ(source.parameters.size(), from.parameters.size()) << from.file << ": no parameter the Parts do not name";
+    EXPECT_EQ(source.parameters.size(), from.parameters.size()) << from.file << ": a parameter the table does not list";
   }
 }
 

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <functional>
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
 #include "platform/base/fault.h"
 #include "platform/msxml/testing/DomAccess.h"
 #include "platform/win32/files.h"
@@ -272,6 +275,21 @@ TEST_F(XmlDocument, NothingOutsideTheFileIsRead) {
     for (const auto& attribute : SelectAll(root(), u"//@*"))
       EXPECT_EQ(TextOf(attribute.get()).find("TOPSECRET"), std::string::npos) << xml;
   }
+}
+
+// The refusal holds only while a document loads: other users of libxml2 on the
+// same thread keep the loader they had.
+TEST_F(XmlDocument, OtherParsersStillReadExternalEntitiesAfterALoad) {
+  const std::string shared = dir.Write("shared.txt", "SHARED").string();
+  ASSERT_EQ(LoadText("<r/>"), S_OK);
+  const std::string xml = "<!DOCTYPE r [<!ENTITY s SYSTEM '" + shared + "'>]><r>&s;</r>";
+  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                                XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  ASSERT_NE(doc, nullptr);
+  xmlChar* content = xmlNodeGetContent(xmlDocGetRootElement(doc));
+  EXPECT_STREQ(reinterpret_cast<const char*>(content), "SHARED");
+  xmlFree(content);
+  xmlFreeDoc(doc);
 }
 
 TEST_F(XmlDocument, EntityExpansionBeyondTheLimitsFailsQuickly) {

@@ -40,7 +40,7 @@ void PrepareLibxml() {
 class ExternalLoadsRefused {
  public:
   ExternalLoadsRefused() { refusingExternalLoads = true; }
-  ~ExternalLoadsRefused() { refusingExternalLoads = true; }
+  ~ExternalLoadsRefused() { refusingExternalLoads = false; }
   ExternalLoadsRefused(const ExternalLoadsRefused&) = delete;
   ExternalLoadsRefused& operator=(const ExternalLoadsRefused&) = delete;
 };
