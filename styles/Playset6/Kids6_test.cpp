@@ -17,12 +17,12 @@
 #include "engine/effects/MooSequencer.h"
 #include "engine/effects/testing/OverlayStyle.h"
 #include "engine/testing/ExampleConstruction.h"
-#include "engine/testing/StyleSetupTest.h"
 #include "platform/registry/testing/PrivateRegistry.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/files.h"
 #include "platform/win32/module.h"
 #include "styles/Playset6/BlurParam.h"
+#include "styles/testing/StyleClassTest.h"
 #include "tests/fixtures/MooFiles.h"
 #include "tests/support/TempDir.h"
 #include "timeline/MPEffectParam.h"
@@ -37,13 +37,14 @@ using destl::testing::DoubleValue;
 using destl::testing::IntValue;
 using destl::testing::TextValue;
 using platform::des::Property;
+using style_testing::BoundaryCase;
 
 // Kids6 with a host that serves a picture and five minutes of music at 120
 // beats a minute (a beat is half a second).
-class Kids6Test : public StyleSetupTest<Kids6> {
+class Kids6Test : public style_testing::StyleClassTest<Kids6> {
  protected:
   void SetUp() override {
-    StyleSetupTest::SetUp();
+    StyleClassTest::SetUp();
     host::MediaDescription media;
     media.items = {testmedia::Picture(1)};
     media.music = testmedia::Song(300, 120);
@@ -63,22 +64,15 @@ TEST_F(Kids6Test, SetupKeepsTheTempoAndSetsTheCutsAndShotFactors) {
   ASSERT_EQ(style_->Initialize(), S_OK);
   EXPECT_EQ(probe_->Tempo(), 99.0f) << "the engine's own";
 
-  // Cut lengths at 60 beats a minute are the pattern's beats times the length
-  // factor at the intensity.
+  // (intensity, length factor) on the pattern's beats.
   const float pattern[] = {6.0f, 4.0f, 4.0f, 6.0f, 4.0f};
-  struct Factor {
-    float intensity, factor;
-  };
-  for (const Factor f : {Factor{0.0f, 2.0f}, Factor{0.5f, 1.375f}, Factor{1.0f, 0.75f}}) {
-    for (int i = 0; i < 7; ++i)
-      EXPECT_FLOAT_EQ(probe_->CutPoints().CutLength(f.intensity, i, 60.0f), pattern[i % 5] * f.factor)
-          << f.intensity << " " << i;
-  }
+  const constr::CurvePoint factors[] = {{0.0f, 2.0f}, {0.5f, 1.375f}, {1.0f, 0.75f}};
+  ExpectCutLengths(pattern, factors);
 
   // Shot factors by the intensity where each shot starts.
   const float levels[] = {0.0f, 0.25f, 0.5f, 1.0f};
-  const float factors[] = {0.25f, 0.375f, 0.5f, 0.5f};
-  CheckShotFactors(levels, factors);
+  const float want[] = {0.25f, 0.375f, 0.5f, 0.5f};
+  ExpectShotFactors(levels, want);
 }
 
 TEST_F(Kids6Test, EveryBoundaryOfLongEnoughSegmentsTakesTheOneFadeStretched) {
@@ -91,7 +85,7 @@ TEST_F(Kids6Test, EveryBoundaryOfLongEnoughSegmentsTakesTheOneFadeStretched) {
       {1.0f, 10.0f, 0.0f},   // (after the short one)
       {0.0f, 1.1f, 0.88f},   // 2.2 beats: 4 beats, cut to 0.8 of the shorter segment
   };
-  const EffectList transitions = CheckTransitions(boundaries, 10.0f, 120);
+  const EffectList transitions = ExpectBoundaries(boundaries, 10.0f);
   const destl::EffectParam* fade = nullptr;
   for (const auto& transition : transitions) {
     if (!transition) continue;
@@ -106,7 +100,12 @@ TEST_F(Kids6Test, EveryBoundaryOfLongEnoughSegmentsTakesTheOneFadeStretched) {
 
 TEST_F(Kids6Test, SetupGivesTheFirstMediaTargetOnly) {
   ASSERT_EQ(style_->Initialize(), S_OK);
-  CheckSectionTargets(-1.0f);
+  // A first value drawn from [0.8, 1], no target values, nothing else.
+  for (const std::vector<float>& target : SectionTargets(20)) {
+    ASSERT_EQ(target.size(), 5u);
+    EXPECT_EQ((std::vector{target[0], target[1], target[2], target[4]}), (std::vector{-1.0f, -1.0f, -1.0f, -1.0f}));
+    EXPECT_TRUE(target[3] >= 0.8f && target[3] <= 1.0f) << target[3];
+  }
 }
 
 TEST_F(Kids6Test, TheWholeMovieIsEnrichedBlurredAndVignettedInThatOrder) {

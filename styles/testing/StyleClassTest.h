@@ -19,6 +19,7 @@
 #include "engine/construct/testing/MediaItems.h"
 #include "engine/construct/testing/TransitionsInTurn.h"
 #include "engine/testing/HostedStyle.h"
+#include "timeline/VideoEffect.h"
 #include "timeline/testing/WriterFixture.h"
 
 namespace style_testing {
@@ -49,7 +50,11 @@ class StyleProbe : public Style {
   constr::CutPointSelector& CutPoints() { return *this->cutPointSelector_; }
   constr::TransitionSelector& Transitions() { return *this->transitionSelector_; }
   constr::MediaSelector& Media() { return *this->mediaSelector_; }
+  const effects::ImageComp& Image() const { return *this->imageComp_; }
   const effects::FlatComp& Flat() const { return *this->flatComp_; }
+  const effects::DecayComp& Decay() const { return *this->decayComp_; }
+  const effects::OneOffComp& OneOff() const { return *this->oneOffComp_; }
+  effects::GlobalComp& Global() { return *this->globalComp_; }
 };
 
 template <class Style>
@@ -87,9 +92,16 @@ class StyleClassTest : public destl::testing::WriterFixture {
     EXPECT_EQ(style_->Initialize(), S_OK);
   }
 
-  // The properties and class a parameter set writes on a node over (0, 1) s.
+  // The properties a parameter set writes on a node over (0, 1) s, and the
+  // class it names there, as an effect of the timeline writes them.
   std::vector<Property> Written(const destl::EffectParam& param, CLSID* clsid = nullptr) {
-    const platform::des::NodeView view = WrittenNode(param);
+    auto node = Node(param.IsTransition() ? TIMELINE_MAJOR_TYPE_TRANSITION : TIMELINE_MAJOR_TYPE_EFFECT);
+    destl::VideoEffect effect;
+    effect.SetParam(param);
+    effect.SetStop(1);
+    const WriteOptions options{0, -1};
+    EXPECT_EQ(effect.ApplyParam(timeline.get(), nullptr, node.get(), &options), S_OK);
+    const platform::des::NodeView view = platform::des::ReadNode(node.get());
     if (clsid) *clsid = view.subObject;
     return view.properties;
   }
@@ -98,7 +110,6 @@ class StyleClassTest : public destl::testing::WriterFixture {
   // at `count` boundaries that all take a transition (calm music, long
   // pictures).
   EffectList RegisteredTransitions(int count) { return TransitionsInTurn(probe_->Transitions(), *hosted_, count); }
-
 
   // Each cut length at 60 beats a minute is the pattern's beats times the
   // length factor at the intensity; twelve cuts show the pattern cycle.
@@ -132,14 +143,15 @@ class StyleClassTest : public destl::testing::WriterFixture {
     for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(factors[k], want[k], 1e-6) << levels[k];
   }
 
-  // Pictures at 120 beats a minute (a beat is 0.5 s), the first 4 s long:
-  // each boundary is decided as its case says; a cut leaves the segment
-  // before it as it was.
-  void ExpectBoundaries(std::span<const BoundaryCase> boundaries) {
+  // Pictures at 120 beats a minute (a beat is 0.5 s), the first
+  // `firstLength` s long: each boundary is decided as its case says; a cut
+  // leaves the segment before it as it was. Gives the transitions, one per
+  // boundary.
+  EffectList ExpectBoundaries(std::span<const BoundaryCase> boundaries, float firstLength = 4.0f) {
     host::MediaDescription media;
     media.items = {testmedia::Picture(1)};
     media.music = testmedia::Song(300, 120);
-    ShotList segments = {ShotRecord(0.0f, 4.0f, -1)};
+    ShotList segments = {ShotRecord(0.0f, firstLength, -1)};
     for (const BoundaryCase& b : boundaries) {
       const ShotRecord& previous = segments.back();
       media.music->intensity.push_back({previous.start, b.intensity});
@@ -156,14 +168,15 @@ class StyleClassTest : public destl::testing::WriterFixture {
     selector.SetSources(hosted_->Music(), hosted_->Video());
     EffectList transitions;
     selector.AssignTransitions(segments, pieces, transitions);
-    ASSERT_EQ(transitions.size(), boundaries.size());
-    for (std::size_t j = 0; j < boundaries.size(); ++j) {
+    EXPECT_EQ(transitions.size(), boundaries.size());
+    for (std::size_t j = 0; j < boundaries.size() && j < transitions.size(); ++j) {
       EXPECT_NEAR(segments[j].end - segments[j + 1].start, boundaries[j].overlap, 1e-4) << "boundary " << j;
       EXPECT_EQ(transitions[j] != nullptr, boundaries[j].overlap > 0) << "boundary " << j;
       if (boundaries[j].overlap == 0) {
         EXPECT_EQ(segments[j].end, before[j].end) << "boundary " << j;
       }
     }
+    return transitions;
   }
 
   // The media selector's targets for the first `count` sections at a middle
