@@ -12,6 +12,7 @@
 
 #include "engine/construct/testing/MediaItems.h"
 #include "engine/effects/MooSequencer.h"
+#include "engine/effects/testing/SoundItems.h"
 #include "engine/effects/testing/ShuffledPasses.h"
 #include "engine/testing/HostedStyle.h"
 #include "platform/win32/codepage.h"
@@ -135,25 +136,10 @@ TEST_F(Kids1OverlayTest, SoundsOfTheTablesAreFractionsOfTheirAnimations) {
     EXPECT_EQ(sound->Folder(), kids1_->StylePath(nullptr) + u"sfx\\");
     ASSERT_EQ(sound->Items().size(), c.items.size());
     for (std::size_t k = 0; k < c.items.size(); ++k) {
-      const SoundFX::Item& got = sound->Items()[k];
       const Item& want = c.items[k];
       SCOPED_TRACE("item " + std::to_string(k));
-      EXPECT_EQ(got.name, want.file);
-      EXPECT_NEAR(got.start, want.start / c.unit, 1e-5);
-      EXPECT_EQ(got.fadeIn, 0.0f);
-      EXPECT_NEAR(got.fadeOut, want.fadeOut / c.unit, 1e-5);
-      EXPECT_NEAR(got.end, want.end / c.unit, 1e-5);
-      if (want.end < 0) {
-        EXPECT_LT(got.end, got.start) << "-1 stays before the start";
-      }
-      EXPECT_EQ(got.mediaStart, 0.0f);
-      if (want.mediaStop < 0) {
-        EXPECT_LT(got.mediaStop, 0.0f) << "no stop limit";
-      } else {
-        EXPECT_NEAR(got.mediaStop, want.mediaStop, 1e-4);
-      }
-      EXPECT_EQ(got.rateExponent, 0.0f);
-      EXPECT_NEAR(got.level, want.level, 1e-5);
+      testing_support::ExpectSoundItem(
+          sound->Items()[k], {want.file, want.start, 0, want.fadeOut, want.end, 0, want.mediaStop, want.level}, c.unit);
     }
   }
   for (const int n : {2, 4, 5, 6, 8, 11, 14, 15, 19}) EXPECT_EQ(sequencer.FindEntry(Name(n)).sound, nullptr) << n;

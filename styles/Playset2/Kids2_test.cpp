@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/effects/MooSequencer.h"
+#include "engine/effects/testing/SoundItems.h"
 #include "engine/effects/testing/ShuffledPasses.h"
 #include "platform/win32/codepage.h"
 #include "styles/testing/StyleClassTest.h"
@@ -372,10 +373,7 @@ class Kids2OverlayTest : public Kids2Test {
 
 TEST_F(Kids2OverlayTest, SoundsOfTheAnimationsAreFractionsOfTheirLength) {
   // Seconds as the table's s.ff times give them.
-  struct Item {
-    const char16_t* file;
-    double start, fadeIn, fadeOut, end, mediaStart, mediaStop, level;
-  };
+  using Item = testing_support::WantedSound;
   struct Case {
     const char* entry;
     double unit;
@@ -409,21 +407,8 @@ TEST_F(Kids2OverlayTest, SoundsOfTheAnimationsAreFractionsOfTheirLength) {
     EXPECT_EQ(sound->Folder(), probe_->StylePath(nullptr) + u"sfx\\");
     ASSERT_EQ(sound->Items().size(), c.items.size());
     for (std::size_t k = 0; k < c.items.size(); ++k) {
-      const SoundFX::Item& got = sound->Items()[k];
-      const Item& want = c.items[k];
       SCOPED_TRACE("item " + std::to_string(k));
-      EXPECT_EQ(got.name, want.file);
-      EXPECT_NEAR(got.start, want.start / c.unit, 1e-5);
-      EXPECT_NEAR(got.fadeIn, want.fadeIn / c.unit, 1e-5);
-      EXPECT_NEAR(got.fadeOut, want.fadeOut / c.unit, 1e-5);
-      EXPECT_NEAR(got.end, want.end / c.unit, 1e-5);
-      if (want.end < 0) {
-        EXPECT_LT(got.end, got.start) << "-1 stays before the start";
-      }
-      EXPECT_NEAR(got.mediaStart, want.mediaStart, 1e-5);
-      EXPECT_NEAR(got.mediaStop, want.mediaStop, 1e-4);
-      EXPECT_EQ(got.rateExponent, 0.0f);
-      EXPECT_NEAR(got.level, want.level, 1e-5);
+      testing_support::ExpectSoundItem(sound->Items()[k], c.items[k], c.unit);
     }
   }
   for (const char* entry : {"012", "007", "022", "015"}) EXPECT_NE(sequencer.FindEntry(entry).sound, nullptr) << entry;

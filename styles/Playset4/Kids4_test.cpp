@@ -20,6 +20,7 @@
 #include "engine/construct/testing/HostedMedia.h"
 #include "engine/construct/testing/MediaItems.h"
 #include "engine/effects/MooSequencer.h"
+#include "engine/effects/testing/SoundItems.h"
 #include "engine/testing/HostedStyle.h"
 #include "engine/testing/NamedModule.h"
 #include "platform/win32/codepage.h"
@@ -648,17 +649,11 @@ TEST_F(Kids4Test, SoundsOfTheAnimationsAreFractionsOfTheirUnits) {
     ASSERT_EQ(sound->Items().size(), c.items.size());
     for (std::size_t k = 0; k < c.items.size(); ++k) {
       SCOPED_TRACE("item " + std::to_string(k));
-      const SoundFX::Item& got = sound->Items()[k];
       const Item& want = c.items[k];
-      EXPECT_EQ(got.name, want.file);
-      EXPECT_NEAR(got.start, want.start / c.unit, 1e-5);
-      EXPECT_NEAR(got.fadeIn, want.fadeIn / c.unit, 1e-5);
-      EXPECT_NEAR(got.fadeOut, want.fadeOut / c.unit, 1e-5);
-      EXPECT_NEAR(got.end, want.end / c.unit, 1e-5);
-      EXPECT_EQ(got.mediaStart, 0.0f);
-      EXPECT_NEAR(got.mediaStop, want.mediaStop, 1e-4);
-      EXPECT_EQ(got.rateExponent, 0.0f);
-      EXPECT_NEAR(got.level, want.level, 1e-5);
+      // The media always plays from its start.
+      const testing_support::WantedSound row = {want.file, want.start, want.fadeIn, want.fadeOut,
+                                                want.end, 0, want.mediaStop, want.level};
+      testing_support::ExpectSoundItem(sound->Items()[k], row, c.unit);
     }
   }
   for (const char* entry : {"000", "001", "002", "004t", "007", "010", "015"})

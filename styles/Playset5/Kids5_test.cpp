@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/effects/testing/SoundItems.h"
 #include "styles/Playset5/testing/Kids5Fixture.h"
 
 namespace {
@@ -142,17 +143,11 @@ void ExpectSound(const std::shared_ptr<SoundFX>& sound, double unit, const std::
   ASSERT_EQ(sound->Items().size(), items.size());
   for (std::size_t k = 0; k < items.size(); ++k) {
     SCOPED_TRACE("item " + std::to_string(k));
-    const SoundFX::Item& got = sound->Items()[k];
     const SoundItem& want = items[k];
-    EXPECT_EQ(got.name, want.file);
-    EXPECT_NEAR(got.start, want.start / unit, 1e-5);
-    EXPECT_NEAR(got.fadeIn, want.fadeIn / unit, 1e-5);
-    EXPECT_NEAR(got.fadeOut, want.fadeOut / unit, 1e-5);
-    EXPECT_NEAR(got.end, want.end / unit, 1e-5);
-    EXPECT_EQ(got.mediaStart, 0.0f);
-    EXPECT_EQ(got.mediaStop, -1.0f) << "the whole file";
-    EXPECT_EQ(got.rateExponent, 0.0f);
-    EXPECT_NEAR(got.level, want.level, 1e-6);
+    // No media limits: the whole file plays.
+    const testing_support::WantedSound row = {want.file, want.start, want.fadeIn, want.fadeOut, want.end, 0, -1,
+                                              want.level};
+    testing_support::ExpectSoundItem(sound->Items()[k], row, unit);
   }
 }
 
