@@ -48,7 +48,12 @@ D3DXVECTOR3 Minus(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return {a.x - b.
 }  // namespace
 
 HRESULT GpuRenderer::ApplyHeightMap(const std::string& fileName, float maxZHeight, float minPoint, float maxPoint) {
-  if (!heightMapPending_ || fileName.empty()) return S_OK;
+  if (fileName.empty() || !heightMapPending_) return S_OK;
+  // A renderer whose re-creation failed has no device, or no effect to use.
+  if (!device_ || (shadersUsable_ && !effect_)) return E_FAIL;
+  // Lowered before the load, so that a map put meanwhile is loaded next time;
+  // raised again when the load fails, so that the next frame tries again.
+  heightMapPending_ = false;
   const HRESULT hr = GuardedOperation([&] {
     HeightMapPictures pictures;
     // A file GDI+ cannot open leaves no image: the target stays blank.
@@ -120,7 +125,9 @@ HRESULT GpuRenderer::ApplyHeightMap(const std::string& fileName, float maxZHeigh
     if (shadersUsable_) ThrowIfFailed(effect_->SetFloat("gMaxWarpHeight", maxZHeight));
     return S_OK;
   });
-  if (FAILED(hr)) return E_FAIL;
-  heightMapPending_ = false;
+  if (FAILED(hr)) {
+    heightMapPending_ = true;
+    return E_FAIL;
+  }
   return S_OK;
 }

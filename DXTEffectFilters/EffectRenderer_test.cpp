@@ -235,4 +235,33 @@ TEST_F(EffectRendererTest, AHeightMapThatFailsStaysPending) {
   EXPECT_NEAR(Grid()[129 * 64 + 64].u1, -0.5f, 1e-6);
 }
 
+TEST_F(EffectRendererTest, AHeightMapNeedsTheDeviceAndTheEffect) {
+  testing_support::WritePng(dir_.path() / "relief.png", testing_support::Picture(4, 4, {255, 255, 255, 255}));
+  const std::string file = (dir_.path() / "relief.png").string();
+  struct Case {
+    const char* what;
+    const char* failingStep;  // of the re-creation; none leaves the renderer released
+  };
+  for (const Case& c : {Case{"a released renderer", nullptr},
+                        Case{"a device without the grid and the effect", "D3DXCreateMeshFVF"}}) {
+    renderer_.ReleaseResources();
+    renderer_.ReleaseDeviceAndEffect(false);
+    EXPECT_FALSE(renderer_.ShadersUsable()) << c.what;
+    if (c.failingStep) {
+      FailNext(c.failingStep, E_OUTOFMEMORY);
+      ASSERT_EQ(renderer_.Initialize(kEffectSource, false), E_OUTOFMEMORY) << c.what;
+      ASSERT_TRUE(renderer_.ShadersUsable() && renderer_.Device() && !renderer_.Effect()) << c.what;
+    }
+    renderer_.RaiseHeightMapPending();
+    EXPECT_EQ(renderer_.ApplyHeightMap(file, 0.5f, 0, 255), E_FAIL) << c.what;
+    EXPECT_TRUE(renderer_.HeightMapPending()) << c.what;
+  }
+  renderer_.ReleaseResources();
+  renderer_.ReleaseDeviceAndEffect(false);
+  Initialize(kEffectSource);
+  EXPECT_EQ(renderer_.ApplyHeightMap(file, 0.5f, 0, 255), S_OK);
+  EXPECT_EQ(Uniform("gMaxWarpHeight"), 0.5f);
+  EXPECT_FALSE(renderer_.HeightMapPending());
+}
+
 }  // namespace

@@ -186,13 +186,15 @@ void GPUDrivenEffects::RenderFrame(const CDXTWorkInfoNTo1& WI) {
     CopyFrame(input, output);
     DrawErrorText(output, text, width, height);
   };
+  // A failed renderer has nothing to load into: the map stays pending, on
+  // the renderer and on this object, for the frame that re-creates it.
+  if (EffectRendererFailed) {
+    showFailure(kUnrecoverableText);
+    return;
+  }
   if (!LoadHeightMap(frame_)) {
     showFailure(kDeviceLostText);
     EffectRendererFailed = true;
-    return;
-  }
-  if (EffectRendererFailed) {
-    showFailure(kUnrecoverableText);
     return;
   }
   try {

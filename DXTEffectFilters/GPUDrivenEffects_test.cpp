@@ -64,6 +64,25 @@ class EffectTransformTest : public ModuleStateTest {
     return Driver(transform ? transform : transform_.p).PutProperty(name, value);
   }
   float Uniform(const char* name) { return FloatOf(TheEffectRenderer.Effect(), name); }
+  // The height-map displacement of the grid's middle vertex.
+  float MiddleDisplacement() {
+    ID3DXMesh* grid = TheEffectRenderer.GridMesh();
+    void* data = nullptr;
+    EXPECT_EQ(grid->LockVertexBuffer(0, &data), S_OK);
+    const float u1 = static_cast<const GridVertex*>(data)[grid->GetNumVertices() / 2].u1;
+    grid->UnlockVertexBuffer();
+    return u1;
+  }
+  // `input` with the failure text drawn over it, as a failed frame shows it.
+  static Picture WithText(const shadework_testing::Frame& input, int width, int height, const char16_t* text) {
+    shadework_testing::Frame pixels = input;
+    {
+      FrameImage image(pixels.data(), width, height, width);
+      image.AttachGdiplus();
+      GPUDrivenEffects::DrawErrorText(image, text, width, height);
+    }
+    return DxPicture(pixels, width, height);
+  }
 
   CComPtr<IGPUDrivenEffects> transform_;
   std::vector<std::unique_ptr<TransformDriver>> drivers_;
@@ -301,6 +320,58 @@ TEST_F(EffectTransformTest, AFailedHeightMapEndsTheFrameAndAnotherThreadsFrameCo
   EXPECT_EQ(GreenPixels(second), 0) << "the lock was released and the frame rendered";
   EXPECT_FALSE(EffectRendererFailed);
   // The re-created grid is flat until HeightMapFile is put again.
+  EXPECT_FALSE(Object().Properties().heightMapChanged);
+}
+
+TEST_F(EffectTransformTest, AHeightMapPutWhileTheDeviceCannotBeRecreatedWaitsForTheDevice) {
+  testing_support::WritePng(dir_.path() / "map.png", testing_support::Picture(4, 4, {255, 255, 255, 255}));
+  const shadework_testing::Frame pixels = UniformFrame(320, 240, 0xFF404040);
+  const Picture input = DxPicture(pixels, 320, 240);
+  Frame(input, 0.5f);
+  FailNext("IDirect3DDevice9::Present", D3DERR_DEVICELOST);
+  Frame(input, 0.5f);
+  FailNext("IDirect3D9::CreateDevice", D3DERR_NOTAVAILABLE);
+  ASSERT_EQ(Put(u"HeightMapFile", CComVariant((dir_.path() / "map.png").string().c_str())), S_OK);
+  ASSERT_EQ(Put(u"MaxZHeight", CComVariant(0.4f)), S_OK);
+  EXPECT_EQ(Frame(input, 0.5f), WithText(pixels, 320, 240, kUnrecoverableText));
+  EXPECT_TRUE(EffectRendererFailed);
+  EXPECT_FALSE(TheEffectRenderer.ShadersUsable()) << "no effect without a device";
+  EXPECT_TRUE(TheEffectRenderer.HeightMapPending()) << "kept for the re-created renderer";
+  EXPECT_TRUE(Object().Properties().heightMapChanged);
+
+  EXPECT_EQ(GreenPixels(Frame(input, 0.5f)), 0) << "re-created, rendering again";
+  EXPECT_FALSE(EffectRendererFailed);
+  EXPECT_EQ(Uniform("gMaxWarpHeight"), 0.4f);
+  EXPECT_NEAR(MiddleDisplacement(), -0.4f, 1e-6) << "the map was loaded";
+  EXPECT_FALSE(TheEffectRenderer.HeightMapPending());
+  EXPECT_FALSE(Object().Properties().heightMapChanged);
+}
+
+TEST_F(EffectTransformTest, AHeightMapPutWhileTheLastOneLoadsIsLoadedByTheNextFrame) {
+  testing_support::WritePng(dir_.path() / "a.png", testing_support::Picture(4, 4, {0, 0, 0, 255}));
+  testing_support::WritePng(dir_.path() / "b.png", testing_support::Picture(4, 4, {255, 255, 255, 255}));
+  const std::string first = (dir_.path() / "a.png").string();
+  const CComBSTR second((dir_.path() / "b.png").string().c_str());
+  ASSERT_EQ(Put(u"HeightMapFile", CComVariant(first.c_str())), S_OK);
+  ASSERT_EQ(Put(u"MaxZHeight", CComVariant(0.3f)), S_OK);
+  const Picture input = DxPicture(UniformFrame(32, 24, 0xFF406080), 32, 24);
+  TransformDriver& driver = Driver(transform_);
+  ASSERT_EQ(driver.Setup(std::span(&input, 1), DXPF_ARGB32), S_OK);
+
+  // The first map's picture is opened while the frame holds the render lock.
+  platform::fault::HoldNext("GdipCreateBitmapFromFile", first);
+  std::thread frame([&] { EXPECT_EQ(driver.Execute(), S_OK); });
+  EXPECT_TRUE(platform::fault::AwaitHeld("GdipCreateBitmapFromFile"));
+  EXPECT_EQ(transform_->put_HeightMapFile(second), S_OK);
+  EXPECT_EQ(transform_->put_MaxZHeight(0.6f), S_OK);
+  platform::fault::Release("GdipCreateBitmapFromFile");
+  frame.join();
+  EXPECT_EQ(Uniform("gMaxWarpHeight"), 0.3f) << "the frame loaded the map it started with";
+  EXPECT_EQ(MiddleDisplacement(), 0.0f);
+
+  EXPECT_EQ(driver.Execute(), S_OK);
+  EXPECT_EQ(Uniform("gMaxWarpHeight"), 0.6f);
+  EXPECT_NEAR(MiddleDisplacement(), -0.6f, 1e-6) << "the map put during the load";
   EXPECT_FALSE(Object().Properties().heightMapChanged);
 }
 

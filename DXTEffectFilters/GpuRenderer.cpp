@@ -216,6 +216,8 @@ void GpuRenderer::ReleaseResources() {
 }
 
 void GpuRenderer::ReleaseDeviceAndEffect(bool keepDirect3D) {
+  // Without the effect the shaders are unusable until Initialize decides anew.
+  shadersUsable_ = false;
   effect_.Release();
   device_.Release();
   if (!keepDirect3D) direct3D_.Release();

@@ -100,9 +100,11 @@ class GpuRenderer {
   float StoredSemiDiagonal() const { return semiDiagonal_; }
 
   // Displaces the grid by a height-map picture (shape warp); see ApplyHeightMap.cpp.
+  // E_FAIL without a device, or without the effect that usable shaders need.
   HRESULT ApplyHeightMap(const std::string& fileName, float maxZHeight, float minPoint, float maxPoint);
 
   virtual void ReleaseResources();
+  // Also lowers "shaders usable": only Initialize raises it again.
   void ReleaseDeviceAndEffect(bool keepDirect3D);
 
   // Raised by the effect transform when a new height map is set; setters
