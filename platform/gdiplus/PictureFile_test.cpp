@@ -8,6 +8,7 @@
 
 #include "platform/base/hresult.h"
 #include "tests/fixtures/PictureFiles.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -287,9 +288,14 @@ TEST(PictureFile, FilesAreReadByPathAndTheHeaderAloneGivesTheSize) {
     DWORD error;
   };
   std::filesystem::create_directory(dir.path() / "folder");
+  // A named pipe would block the read: it is no file.
+  const testing_support::Fifo pipe(dir.path() / "pipe.png");
+  std::filesystem::create_symlink(pipe.path(), dir.path() / "link.png");
   for (const Case& c : {Case{(dir.path() / "missing.png").string(), ERROR_FILE_NOT_FOUND},
                         Case{(dir.path() / "nowhere" / "missing.png").string(), ERROR_PATH_NOT_FOUND},
-                        Case{(dir.path() / "folder").string(), ERROR_ACCESS_DENIED}}) {
+                        Case{(dir.path() / "folder").string(), ERROR_ACCESS_DENIED},
+                        Case{pipe.path().string(), ERROR_FILE_NOT_FOUND},
+                        Case{(dir.path() / "link.png").string(), ERROR_FILE_NOT_FOUND}}) {
     for (int decode = 0; decode < 2; ++decode) {
       try {
         if (decode) DecodePictureFile(c.path);
@@ -301,6 +307,7 @@ TEST(PictureFile, FilesAreReadByPathAndTheHeaderAloneGivesTheSize) {
       }
     }
   }
+  EXPECT_FALSE(pipe.Blocked()) << "a read waited for the pipe's other end";
 }
 
 }  // namespace
