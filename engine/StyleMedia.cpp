@@ -21,7 +21,17 @@ bool IsVideoType(const GUID& majorType) { return std::memcmp(&majorType, "vids",
 bool IsExistingFile(std::u16string_view path) {
   const std::string narrow = StringUtil().ToNarrow(std::u16string(path));
   const DWORD attributes = GetFileAttributesA(narrow.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  // What the system cannot open as a file (a named pipe, a device) is missing;
+  // a file that is only kept from this process (rights, sharing) is there.
+  HANDLE file = CreateFileA(narrow.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return true;
+  }
+  const DWORD error = GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
 double VideoStreamLength(std::u16string_view path) {

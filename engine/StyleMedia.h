@@ -4,7 +4,8 @@
 #include <string_view>
 
 // Whether `path`, narrowed in the process's multibyte code page, names an
-// existing file (not a folder).
+// existing file: not a folder, nor anything that opens as a missing file (a
+// named pipe, a device).
 bool IsExistingFile(std::u16string_view path);
 
 // The length in seconds of the first video stream of the file, as the media

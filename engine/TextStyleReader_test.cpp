@@ -15,6 +15,7 @@
 #include "platform/win32/codepage.h"
 #include "tests/fixtures/MediaFiles.h"
 #include "tests/fixtures/MooFiles.h"
+#include "tests/support/Fifo.h"
 #include "timeline/testing/XmlFixture.h"
 
 namespace {
@@ -224,6 +225,13 @@ TEST_F(TextStyleReaderTest, AMissingFileLeavesTheRecordAlone) {
   EXPECT_EQ(Describe(record), Describe(Earlier()));
   std::filesystem::create_directory(files.path() / "folder.xml");
   EXPECT_FALSE(Read("folder.xml", record)) << "a folder is no file";
+  // A named pipe would block the read until a writer came.
+  const testing_support::Fifo pipe(files.path() / "pipe.xml");
+  std::filesystem::create_symlink(pipe.path(), files.path() / "link.xml");
+  EXPECT_FALSE(Read("pipe.xml", record)) << "a named pipe is no file";
+  EXPECT_FALSE(Read("link.xml", record)) << "nor a link to one";
+  EXPECT_FALSE(pipe.Blocked());
+  EXPECT_EQ(Describe(record), Describe(Earlier()));
 }
 
 // A file that exists but yields no document is read as an empty one: only the

@@ -18,6 +18,9 @@ using destl::outside::PlacementWrapper;
 constexpr float kShortestRamp = 0.01f;
 // A transform closer than this to the identity in every value is none.
 constexpr float kIdentityTolerance = 0.0005f;
+// An animation shorter than this shows no frame at any movie frame rate, and
+// a run of it would lay effects by the million: it counts as unreadable.
+constexpr float kShortestAnimation = 0.01f;
 // A run goes backward only when its limit lies clearly before its start.
 constexpr float kDirectionTolerance = 0.0001f;
 
@@ -91,6 +94,7 @@ MooSequencer::EntryInfo& MooSequencer::FindEntry(const std::string& name) {
   if (found != entries_.end()) return found->second;
   EntryInfo info;
   info.length = MooDuration(folder_, strings_.ToWide(name + ".moo"));
+  if (!(info.length >= kShortestAnimation)) info.length = -1;
   info.transform.name = name;
   return entries_.emplace(name, std::move(info)).first->second;
 }

@@ -13,6 +13,9 @@
 //   sequencer.SetSpeedCurve(kSpeedCurve);
 //   sequencer.Sequence(appInfo, segments, effects, spans, segmentIndices);
 //
+// An animation shorter than 0.01 s (no frame at any movie frame rate) is
+// handled as one whose file cannot be read.
+//
 // A run places an animation only when its span has finite ends and ends after
 // it starts; anything else (an unreadable file, a speed of 0 or below, an
 // animation too short to move the position, music without tempo) ends the run
@@ -72,7 +75,7 @@ class MooSequencer {
 
   // What the sequencer knows of one animation name.
   struct EntryInfo {
-    float length = -1;  // seconds; -1 when the .moo file cannot be read
+    float length = -1;  // seconds; -1 when the .moo file cannot be read or is shorter than 0.01 s
     Transform transform;
     std::shared_ptr<SoundFX> sound;  // may be empty
   };
@@ -108,10 +111,11 @@ class MooSequencer {
   void SetMinGapBeats(float beats) { minGapBeats_ = beats; }
 
   // The animation's information, made on first use: its length is read from
-  // the folder's file of that name with ".moo" appended; the transform is the
-  // identity and there are no sounds.
+  // the folder's file of that name with ".moo" appended (-1 for a file that
+  // cannot be read or lasts less than 0.01 s); the transform is the identity
+  // and there are no sounds.
   EntryInfo& FindEntry(const std::string& name);
-  // The animation's length in seconds (-1 when its file cannot be read).
+  // The animation's length in seconds (-1 as in FindEntry).
   float GetEntryValue(const std::string& name) { return FindEntry(name).length; }
 
   // A new effect that plays the animation: on the moo transform, as a

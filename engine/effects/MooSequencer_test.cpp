@@ -79,7 +79,7 @@ class MooSequencerTest : public destl::testing::WriterFixture {
     Animation("b", 3.0);
     Animation("c", 1.0);
     for (const char* name : {"x1", "x2", "x3"}) Animation(name, 1.0);
-    Animation("tiny", 1e-9);
+    Animation("hundredth", 0.01);
     Serve(Song(120.0f));
   }
   void TearDown() override {
@@ -250,7 +250,8 @@ TEST_F(MooSequencerTest, ARunStopsAtAnEntryWithoutARealSpanAndPlacesNoInvertedOn
       {"an unreadable .moo (length -1)", "missing", {}, 120.0f, 0, 1},
       {"a speed of 0", "a", {{0, 0}, {1, 0}}, 120.0f, 0, 0},
       {"a speed below 0", "a", {{0, -1}, {1, -1}}, 120.0f, 0, 0},
-      {"an animation too short to move the position", "tiny", {}, 120.0f, 100, 1},
+      // At 100 s a float moves by 7.6e-6 s at least; 0.01 s at speed 5000 is less.
+      {"an animation too short to move the position", "hundredth", {{0, 5000}, {1, 5000}}, 120.0f, 100, 1},
       {"a tempo of 0 (a beat of 60 / 0)", "a", {}, 0.0f, 0, 0},
       {"no music data", "a", {}, std::nullopt, 0, 0},
   };
@@ -272,6 +273,40 @@ TEST_F(MooSequencerTest, ARunStopsAtAnEntryWithoutARealSpanAndPlacesNoInvertedOn
       EXPECT_EQ(out.effects.size(), c.placed);
       for (const Placement& p : Placements(out)) EXPECT_EQ(p.name, "a");
     }
+  }
+}
+
+// No movie shows a frame of less than 0.01 s; a shorter animation would make a
+// run without count lay one effect per float step.
+TEST_F(MooSequencerTest, AnAnimationShorterThanAHundredthOfASecondCountsAsUnreadable) {
+  struct Case {
+    const char* name;
+    double seconds;
+    bool laid;
+  };
+  const Case cases[] = {
+      {"nano", 1e-9, false},
+      {"tenmicro", 1e-5, false},
+      {"milli", 1e-3, false},
+      {"hundredth", 0.01, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Animation(c.name, c.seconds);
+    MooSequencer sequencer(Folder());
+    sequencer.SetIntro(std::array{Entry(c.name)});
+    sequencer.SetOutro(std::array{Entry(c.name)});
+    sequencer.SetMiddle(std::array{Entry(c.name)});
+    EXPECT_EQ(sequencer.GetEntryValue(c.name), c.laid ? static_cast<float>(c.seconds) : -1.0f);
+    const Outputs out = Sequence(sequencer, 100, 101);
+    if (!c.laid) {
+      EXPECT_EQ(out.effects.size(), 0u);
+      continue;
+    }
+    // Intro, outro and the middle between them, each span 0.01 s long.
+    EXPECT_GE(out.effects.size(), 90u);
+    EXPECT_LE(out.effects.size(), 100u);
+    for (const auto& [start, stop] : out.spans) EXPECT_NEAR(stop - start, 0.01f, 1e-4f);
   }
 }
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/StyleMedia.h"
 #include "engine/moo/MooInput.h"
-#include "platform/win32/files.h"
 #include "platform/win32/paths.h"
 
 namespace {
@@ -162,8 +162,7 @@ class MooRecordReader {
     std::u16string number;
     NarrowToWide(number, std::to_string(element.id));
     path += number + u".png";
-    const DWORD attributes = GetFileAttributesA(reader_.strings_.ToNarrow(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    if (!IsExistingFile(path)) return;
     MooElementImage image = MooElementImage::Load(path);
     element.kind = image.Classify();
     if (element.kind != PlaceholderKind::None) reader_.placeholders_ = true;

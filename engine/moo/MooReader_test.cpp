@@ -19,6 +19,7 @@
 #include "platform/win32/files.h"
 #include "tests/fixtures/ElementPictures.h"
 #include "tests/fixtures/MooFiles.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -130,6 +131,25 @@ TEST_F(MooFiles, DurationsOfWholeFilesAndWhatStaysOpen) {
   }
   EXPECT_EQ(MooDuration(Folder(), u"missing.moo"), -1);
   EXPECT_EQ(reader.Load(Folder(), u"missing.moo"), nullptr);
+}
+
+// A named pipe would block the read until a writer came: as a .moo file, or a
+// link to one, or as an element picture, it is a missing file.
+TEST_F(MooFiles, NamedPipesAreMissingFiles) {
+  const testing_support::Fifo pipe(PathOf("pipe.moo"));
+  fs::create_symlink(pipe.path(), PathOf("link.moo"));
+  for (const char16_t* name : {u"pipe.moo", u"link.moo"}) {
+    EXPECT_EQ(MooDuration(Folder(), name), -1);
+    EXPECT_EQ(MooDurationFullRead(Folder(), name), -1);
+    EXPECT_EQ(reader.Load(Folder(), name), nullptr);
+  }
+  fs::create_directories(PathOf("001"));
+  const testing_support::Fifo picture(PathOf("001/7.png"));
+  const auto movie = Read(FileOf({moo::Record::Of(SymbolOf(1, {7})), moo::Record::Of(TrackOf(0, 2))}));
+  ASSERT_NE(movie, nullptr);
+  EXPECT_EQ(movie->images.count(7), 0u) << "the element picture is missing";
+  EXPECT_FALSE(pipe.Blocked());
+  EXPECT_FALSE(picture.Blocked());
 }
 
 TEST_F(MooFiles, RecordsAreReadByTheirStructure) {

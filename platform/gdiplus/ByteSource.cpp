@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/win32/RegularFile.h"
 #include "platform/win32/Win32Error.h"
 
 namespace platform::picture {
@@ -32,14 +33,15 @@ std::size_t MemorySource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> o
 }
 
 FileSource::FileSource(const std::string& nativePath) : path_(nativePath) {
-  fd_ = open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = win32::OpenRegularFile(nativePath, O_RDONLY | O_CLOEXEC);
+  // Windows refuses to open a folder as a file with "access denied".
+  if (fd_ < 0 && errno == EISDIR)
+    throw PictureError(PictureFault::Unreadable, path_ + ": is a folder", ERROR_ACCESS_DENIED);
   if (fd_ < 0) ThrowUnreadable(path_, errno);
   struct stat st;
-  int err = fstat(fd_, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-  if (err != 0) {
+  if (fstat(fd_, &st) != 0) {
+    const int err = errno;
     close(fd_);
-    // Windows refuses to open a folder as a file with "access denied".
-    if (err == EISDIR) throw PictureError(PictureFault::Unreadable, path_ + ": is a folder", ERROR_ACCESS_DENIED);
     ThrowUnreadable(path_, err);
   }
   size_ = static_cast<std::uint64_t>(st.st_size);

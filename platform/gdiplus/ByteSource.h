@@ -33,7 +33,7 @@ class MemorySource final : public ByteSource {
 };
 
 // A file opened for reading; throws PictureError (Unreadable) when it cannot be
-// opened, is a folder, or a read fails.
+// opened, is a folder or no regular file (a missing file), or a read fails.
 class FileSource final : public ByteSource {
  public:
   explicit FileSource(const std::string& nativePath);

@@ -1,7 +1,9 @@
 // JPEG through libjpeg. Colour, grey and CMYK pictures become 8-bit B, G, R,
-// A with opaque alpha. Data that ends early is an error (libjpeg would pad the
-// picture with grey); other damage in the entropy-coded data is decoded as
-// well as it can be, as viewers do.
+// A with opaque alpha. Scan data that ends early, runs into a marker or does
+// not decode is an error (libjpeg would pad the picture with grey, and a
+// header that claims more than the data holds would be padded to its full
+// size); warnings about harmless extras (stray bytes between markers, a
+// damaged colour profile) are passed over, as viewers do.
 #include <csetjmp>
 #include <cstdio>
 #include <string>
@@ -41,10 +43,20 @@ struct ErrorManager {
   std::longjmp(errors->jump, 1);
 }
 
+// Warnings of missing or corrupt scan data: libjpeg goes on with grey.
+bool IsDamagedData(int code) {
+  switch (code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC: return true;
+    default: return false;
+  }
+}
+
 void OnMessage(j_common_ptr cinfo, int level) {
-  // A premature end is a warning to libjpeg, which then decodes grey; here it
-  // ends the decoding. Other warnings (damaged data) are passed over.
-  if (level == -1 && cinfo->err->msg_code == JWRN_JPEG_EOF) OnError(cinfo);
+  if (level == -1 && IsDamagedData(cinfo->err->msg_code)) OnError(cinfo);
 }
 
 void OnOutput(j_common_ptr) {}
@@ -122,9 +134,12 @@ bool DecodeInto(Decompressor& d, std::span<const std::uint8_t> bytes, const Deco
   picture.width = cinfo.output_width;
   picture.height = cinfo.output_height;
   const std::size_t stride = std::size_t{picture.width} * 4;
-  picture.bgra.resize(stride * picture.height);
+  // Rows are added as they decode: a picture that fails early has not had
+  // the whole size it claims written.
+  picture.bgra.reserve(stride * picture.height);
   if (cmyk) cmykRow.resize(stride);
   while (cinfo.output_scanline < cinfo.output_height) {
+    picture.bgra.resize(stride * (cinfo.output_scanline + 1));
     std::uint8_t* row = picture.bgra.data() + stride * cinfo.output_scanline;
     JSAMPROW target = cmyk ? cmykRow.data() : row;
     jpeg_read_scanlines(&cinfo, &target, 1);

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 
 #include "platform/base/hresult.h"
 #include "tests/fixtures/PictureFiles.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -259,6 +261,49 @@ TEST(PictureFile, BadPicturesFailWithTheirReasonAndAllocateNothingHuge) {
   }
 }
 
+// The process's peak resident memory in MB.
+long PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+// Files whose headers claim far more than they hold: each fails as a damaged
+// picture before anything near its claim is allocated and written.
+TEST(PictureFile, PictureBombsAreDamagedPicturesAndCostNoMemory) {
+  Bytes wide = testing_support::EncodeJpeg(testing_support::GradientPicture(400, 300));
+  // 266 MB once decoded, within the limits; the data runs into the end marker.
+  testing_support::ClaimJpegSize(wide, 65000, 1024);
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } bombs[] = {
+      {"png whose sPLT chunk claims 1.9 GB", testing_support::ChunkBombPng()},
+      {"jpeg of 400 x 300 whose frame header says 65000 x 1024", wide},
+  };
+  const long before = PeakMegabytes();
+  for (const auto& bomb : bombs) {
+    EXPECT_NO_THROW(ReadPictureHeader(bomb.bytes)) << bomb.name;
+    try {
+      DecodePicture(bomb.bytes);
+      ADD_FAILURE() << bomb.name << ": decodes";
+    } catch (const PictureError& e) {
+      EXPECT_EQ(e.fault(), PictureFault::Corrupt) << bomb.name << ": " << e.what();
+    }
+  }
+  EXPECT_LT(PeakMegabytes() - before, 64) << "MB of peak memory";
+
+  // Chunks that fit stay readable: a damaged colour profile is passed over, as
+  // is text of a megabyte; a cut after the image data is not read.
+  const Bytes png = testing_support::EncodePng(Varied(13, 7, false));
+  const std::uint8_t profile[] = {'s', 'R', 'G', 'B', 0, 0, 0xDE, 0xAD, 0xBE, 0xEF};
+  const Bytes text(1 << 20, 'x');
+  for (const Bytes& good : {testing_support::WithPngChunk(png, "iCCP", profile),
+                            testing_support::WithPngChunk(png, "tEXt", text), Cut(png, png.size() - 12)}) {
+    EXPECT_EQ(DecodePicture(good).bgra, DecodePicture(png).bgra);
+  }
+}
+
 TEST(PictureFile, FilesAreReadByPathAndTheHeaderAloneGivesTheSize) {
   testing_support::TempDir dir;
   // A sound header followed by rubbish: the size is read, the pixels are not.
@@ -287,9 +332,14 @@ TEST(PictureFile, FilesAreReadByPathAndTheHeaderAloneGivesTheSize) {
     DWORD error;
   };
   std::filesystem::create_directory(dir.path() / "folder");
+  // A named pipe would block the read: it is no file.
+  const testing_support::Fifo pipe(dir.path() / "pipe.png");
+  std::filesystem::create_symlink(pipe.path(), dir.path() / "link.png");
   for (const Case& c : {Case{(dir.path() / "missing.png").string(), ERROR_FILE_NOT_FOUND},
                         Case{(dir.path() / "nowhere" / "missing.png").string(), ERROR_PATH_NOT_FOUND},
-                        Case{(dir.path() / "folder").string(), ERROR_ACCESS_DENIED}}) {
+                        Case{(dir.path() / "folder").string(), ERROR_ACCESS_DENIED},
+                        Case{pipe.path().string(), ERROR_FILE_NOT_FOUND},
+                        Case{(dir.path() / "link.png").string(), ERROR_FILE_NOT_FOUND}}) {
     for (int decode = 0; decode < 2; ++decode) {
       try {
         if (decode) DecodePictureFile(c.path);
@@ -301,6 +351,7 @@ TEST(PictureFile, FilesAreReadByPathAndTheHeaderAloneGivesTheSize) {
       }
     }
   }
+  EXPECT_FALSE(pipe.Blocked()) << "a read waited for the pipe's other end";
 }
 
 }  // namespace

@@ -71,6 +71,25 @@ PngLayout ReadLayout(ByteSource& source, const PictureLimits& limits) {
   return {{PictureFormat::Png, width, height}, colourType, depth};
 }
 
+// libpng reads each chunk before the image data whole, and a chunk over its
+// allocation cap is only a warning to it while reading: it would still
+// allocate and clear what the length claims. The chunk headers up to the first
+// image data are walked here first; a chunk that the rest of the file cannot
+// hold, or an ancillary one over the cap, makes the picture undecodable.
+void CheckChunksBeforeData(std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t kFraming = 12;  // length, type and checksum around the data
+  for (std::size_t at = kSignatureBytes;;) {
+    if (bytes.size() - at < kFraming) Corrupt("truncated before the image data");
+    const std::uint32_t length = BigEndian32(bytes.data() + at);
+    const std::string type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
+    if (length > bytes.size() - at - kFraming)
+      Corrupt(type + " chunk of " + std::to_string(length) + " bytes runs past the end of the file");
+    if (type == "IDAT") return;
+    if (length > kMaxChunkBytes) Corrupt(type + " chunk of " + std::to_string(length) + " bytes is too large");
+    at += kFraming + length;
+  }
+}
+
 struct Reader {
   std::span<const std::uint8_t> bytes;
   std::size_t position = 0;
@@ -138,6 +157,7 @@ DecodedPicture DecodePng(std::span<const std::uint8_t> bytes, const DecodeOption
   const std::uint64_t rawRowBytes = (std::uint64_t{width} * Channels(layout.colourType) * layout.depth + 7) / 8;
   if (std::uint64_t{height} * (rawRowBytes + 1) > bytes.size() * kMaxInflation)
     Corrupt("too little data for " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+  CheckChunksBeforeData(bytes);
 
   Reader reader{bytes};
   ReadStruct rs;

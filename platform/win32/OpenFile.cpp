@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/win32/FileInfo.h"
+#include "platform/win32/RegularFile.h"
 #include "platform/win32/files.h"
 #include "platform/win32/paths.h"
 
@@ -45,12 +46,14 @@ DWORD AccessBitsOf(const OpenRequest& r) {
 }
 
 // Opens the file as the disposition says; `existed` tells whether it was there.
+// Only a regular file opens: anything else is a missing file, and a folder is
+// refused with ERROR_ACCESS_DENIED, as Windows does.
 int OpenDescriptor(const std::string& native, const OpenRequest& r, int openFlags, bool& existed) {
   const bool mayCreate = r.disposition == CREATE_NEW || r.disposition == CREATE_ALWAYS || r.disposition == OPEN_ALWAYS;
   const mode_t mode = (r.flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   for (;;) {
     if (mayCreate) {
-      int fd = open(native.c_str(), openFlags | O_CREAT | O_EXCL, mode);
+      int fd = OpenRegularFile(native, openFlags | O_CREAT | O_EXCL, mode);
       if (fd >= 0) {
         existed = false;
         return fd;
@@ -58,13 +61,17 @@ int OpenDescriptor(const std::string& native, const OpenRequest& r, int openFlag
       if (errno != EEXIST) ThrowErrno(native);
       if (r.disposition == CREATE_NEW) throw Win32Error(ERROR_FILE_EXISTS);
     }
-    int fd = open(native.c_str(), openFlags);
+    int fd = OpenRegularFile(native, openFlags);
     if (fd >= 0) {
       existed = true;
       return fd;
     }
-    // Deleted between the two attempts: create it after all.
-    if (errno == ENOENT && mayCreate) continue;
+    // Deleted between the two attempts: create it after all. A name that is
+    // still there is no regular file, and stays a missing one.
+    const int err = errno;
+    struct stat st;
+    if (err == ENOENT && mayCreate && lstat(native.c_str(), &st) != 0) continue;
+    errno = err;
     ThrowErrno(native);
   }
 }
@@ -134,7 +141,6 @@ OpenFile::Opened OpenFile::Open(const OpenRequest& r) {
   }
   struct stat st;
   if (fstat(fd.get(), &st) != 0) ThrowErrno(native);
-  if (S_ISDIR(st.st_mode)) throw Win32Error(ERROR_ACCESS_DENIED);
   // Windows keeps writers off read-only files whatever the caller's rights.
   if (result.existed && ((access & kWriteAccess) || truncates) && AttributesOf(st.st_mode) == FILE_ATTRIBUTE_READONLY)
     throw Win32Error(ERROR_ACCESS_DENIED);

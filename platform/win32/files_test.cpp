@@ -1,5 +1,7 @@
 #include "platform/win32/files.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -7,7 +9,9 @@
 
 #include "platform/base/fault.h"
 #include "platform/crt/testing/FreshProcess.h"
+#include "platform/win32/paths.h"
 #include "platform/win32/testing/FileTesting.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -93,6 +97,39 @@ TEST_F(Files, OpenFailuresSetTheLastError) {
     EXPECT_FALSE(h.valid()) << c.path;
     EXPECT_EQ(GetLastError(), c.error) << c.path;
   }
+}
+
+// A named pipe blocks an open or a read until its other end comes. Only
+// regular files are files here: a pipe, or a link to one, is a missing file for
+// every disposition and access, streams included, and nothing waits.
+TEST_F(Files, NamedPipesAndLinksToThemAreMissingFiles) {
+  testing_support::Fifo pipe(dir.path() / "pipe");
+  fs::create_symlink(pipe.path(), dir.path() / "link");
+  struct Case {
+    DWORD access;
+    DWORD disposition;
+  };
+  const Case cases[] = {
+      {GENERIC_READ, OPEN_EXISTING},      {GENERIC_WRITE, OPEN_EXISTING}, {GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS},
+      {GENERIC_WRITE, CREATE_ALWAYS},     {GENERIC_WRITE, TRUNCATE_EXISTING},
+  };
+  for (const char* name : {"pipe", "link"}) {
+    for (const Case& c : cases) {
+      SetLastError(0);
+      auto h = Open(name, c.access, FILE_SHARE_READ | FILE_SHARE_WRITE, c.disposition);
+      EXPECT_FALSE(h.valid()) << name << " " << c.access << " " << c.disposition;
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << name << " " << c.disposition;
+    }
+    for (const char* mode : {"rb", "r+b", "ab", "wb"}) {
+      errno = 0;
+      std::FILE* stream = platform::FOpen(WinPath(name), mode);
+      EXPECT_EQ(stream, nullptr) << name << " " << mode;
+      if (stream) std::fclose(stream);
+      EXPECT_EQ(errno, ENOENT) << name << " " << mode;
+    }
+  }
+  EXPECT_FALSE(pipe.Blocked()) << "an open waited for the pipe's other end";
+  EXPECT_TRUE(fs::is_fifo(pipe.path())) << "the pipe is left as it was";
 }
 
 TEST_F(Files, ReadAndWriteReportWhatTheyMovedAndSucceedAtTheEnd) {

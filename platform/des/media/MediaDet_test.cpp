@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/des/testing/DesFixture.h"
 #include "platform/win32/codepage.h"
 #include "tests/fixtures/MediaFiles.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/TempDir.h"
 
 namespace platform::des {
@@ -118,6 +121,9 @@ TEST_F(MediaDetector, MeasuresTheVideoStreamOfAnAvi) {
 TEST_F(MediaDetector, FailsOnFilesItCannotRead) {
   dir.Write("notes.txt", "not a movie at all, just words\n");
   dir.Write("empty.avi", "");
+  // A named pipe would block the demuxer's reads: it is a missing file.
+  const testing_support::Fifo pipe(dir.path() / "pipe.wav");
+  std::filesystem::create_symlink(pipe.path(), dir.path() / "link.avi");
   struct Case {
     std::string path;
     HRESULT expected;
@@ -128,6 +134,8 @@ TEST_F(MediaDetector, FailsOnFilesItCannotRead) {
       {dir.str() + "/notes.txt", VFW_E_UNKNOWN_FILE_TYPE},
       {dir.str() + "/empty.avi", VFW_E_UNKNOWN_FILE_TYPE},
       {dir.str(), VFW_E_UNKNOWN_FILE_TYPE},
+      {dir.str() + "/pipe.wav", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+      {dir.str() + "/link.avi", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
       {"", E_INVALIDARG},
   };
   for (const auto& c : cases) {
@@ -136,6 +144,7 @@ TEST_F(MediaDetector, FailsOnFilesItCannotRead) {
     EXPECT_TRUE(FAILED(detector->get_OutputStreams(&streams))) << c.path;
     EXPECT_EQ(FirstVideoLength(), -1) << c.path;
   }
+  EXPECT_FALSE(pipe.Blocked()) << "a read waited for the pipe's other end";
 }
 
 TEST_F(MediaDetector, OpeningCanBeMadeToFail) {

@@ -5,8 +5,11 @@
 #include <memory>
 #include <new>
 #include <mutex>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/win32/RegularFile.h"
 #include "platform/win32/Win32Error.h"
 
 extern "C" {
@@ -28,13 +31,55 @@ void QuietLibrary() {
   std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
-// A file that is not there (or cannot be reached) fails with its Win32 error,
-// a missing folder told apart from a missing file.
-HRESULT MissingFileError(const std::string& path) {
-  struct stat info;
-  if (::stat(path.c_str(), &info) == 0) return S_OK;
-  return HRESULT_FROM_WIN32(static_cast<LONG>(win32::ErrorFromErrno(errno, path)));
-}
+constexpr int kReadBufferBytes = 64 * 1024;
+
+// The file's bytes for libavformat, read through a descriptor that was checked
+// to be a regular file: a named pipe or a device would block the demuxer.
+class FileInput {
+ public:
+  // Takes the descriptor; throws std::bad_alloc.
+  explicit FileInput(int fd) : fd_(fd) {
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kReadBufferBytes));
+    if (buffer) context_ = avio_alloc_context(buffer, kReadBufferBytes, 0, this, Read, nullptr, Seek);
+    if (!context_) {
+      av_free(buffer);
+      close(fd_);
+      throw std::bad_alloc();
+    }
+  }
+  ~FileInput() {
+    av_freep(&context_->buffer);
+    avio_context_free(&context_);
+    close(fd_);
+  }
+  FileInput(const FileInput&) = delete;
+  FileInput& operator=(const FileInput&) = delete;
+
+  AVIOContext* get() const { return context_; }
+
+ private:
+  static int Read(void* opaque, std::uint8_t* buffer, int size) {
+    const int fd = static_cast<FileInput*>(opaque)->fd_;
+    for (;;) {
+      const ssize_t n = read(fd, buffer, static_cast<size_t>(size));
+      if (n > 0) return static_cast<int>(n);
+      if (n == 0) return AVERROR_EOF;
+      if (errno != EINTR) return AVERROR(errno);
+    }
+  }
+  static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
+    const int fd = static_cast<FileInput*>(opaque)->fd_;
+    if (whence & AVSEEK_SIZE) {
+      struct stat info;
+      return fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : AVERROR(errno);
+    }
+    const off_t at = lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : static_cast<std::int64_t>(at);
+  }
+
+  int fd_;
+  AVIOContext* context_ = nullptr;
+};
 
 struct CloseInput {
   void operator()(AVFormatContext* ctx) const { avformat_close_input(&ctx); }
@@ -161,12 +206,21 @@ extern "C" ZORAL_API HRESULT ZoralReadMediaStreams(const std::string& nativePath
                                                    std::vector<platform::des::MediaStream>& streams) {
   using namespace platform::des;
   streams.clear();
-  if (HRESULT missing = MissingFileError(nativePath); FAILED(missing)) return missing;
+  // A file that is not there (or cannot be reached, or is no regular file)
+  // fails with its Win32 error, a missing folder told apart from a missing
+  // file; a folder is no media.
+  const int fd = platform::win32::OpenRegularFile(nativePath, O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == EISDIR) return VFW_E_UNKNOWN_FILE_TYPE;
+  if (fd < 0) return HRESULT_FROM_WIN32(static_cast<LONG>(platform::win32::ErrorFromErrno(errno, nativePath)));
+  const FileInput input(fd);
   QuietLibrary();
 
+  AVFormatContext* raw = avformat_alloc_context();
+  if (!raw) throw std::bad_alloc();
+  raw->pb = input.get();
   AVDictionary* options = nullptr;
   av_dict_set(&options, "format_whitelist", kContainers, 0);
-  AVFormatContext* raw = nullptr;
+  // The name still helps to tell the container; the bytes come from `input`.
   int opened = avformat_open_input(&raw, nativePath.c_str(), nullptr, &options);
   av_dict_free(&options);
   if (opened < 0) return VFW_E_UNKNOWN_FILE_TYPE;
