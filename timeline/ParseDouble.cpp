@@ -15,6 +15,7 @@ constexpr std::size_t kMaxBytes = 255;
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsExponentLetter(char c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
 
 // The number at the start of `text` in the plain form strtod reads the same
 // in any locale; empty when there is none.
@@ -30,8 +31,9 @@ std::string NumberPrefix(std::string_view text) {
     for (; i < text.size() && IsDigit(text[i]); ++i, digits = true) number += text[i];
   }
   if (!digits) return {};
-  // An exponent counts only with at least one digit.
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+  // An exponent counts only with at least one digit. The runtime takes "d" and
+  // "D" for its letter as well as "e" and "E"; strtod reads only the latter.
+  if (i < text.size() && IsExponentLetter(text[i])) {
     std::size_t j = i + 1;
     std::string exponent = "e";
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];

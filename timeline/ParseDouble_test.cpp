@@ -23,6 +23,8 @@ TEST(ParseDouble, ReadsTheLeadingNumberAsTheWindowsRuntimeDoes) {
       {u".", 0},              {u"-.e5", 0},         {u"nan", 0},               {u"inf", 0},
       {u"-infinity", 0},      {u"0x10", 0},         {u"1e999", kInfinity},     {u"-1e999", -kInfinity},
       {u"1e-999", 0},         {u"4\u00A0", 4},      {u"\u00A05", 0},           {u"3\u65E5", 3},
+      {u"1d3", 1000},         {u"2.5D-1", 0.25},    {u"4d+1", 40},             {u"7d", 7},
+      {u"7D-", 7},            {u"d3", 0},           {u"1d999", kInfinity},     {u"3dB", 3},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseDouble(c.text), c.want) << std::string(c.text.begin(), c.text.end());
 }

@@ -24,14 +24,12 @@ bool IsTime(FloatPair point) {
   return std::isfinite(point.first) && std::isfinite(point.second) && point.first >= 0.0f && point.second >= 0.0f;
 }
 
-// Whether every point is a time and none goes back on either axis.
+// Whether every point is a time and the section does not end on the timeline
+// before it starts (its clip would have a negative length). Fades may overlap
+// or come in any order: the envelope writer takes their points as they come.
 bool IsUsable(const MusicSectionRecord& s) {
   const FloatPair points[] = {s.start, s.fadeInStart, s.fadeInEnd, s.fadeOutStart, s.fadeOutEnd, s.end};
-  for (std::size_t k = 0; k < std::size(points); ++k) {
-    if (!IsTime(points[k])) return false;
-    if (k > 0 && (points[k].first < points[k - 1].first || points[k].second < points[k - 1].second)) return false;
-  }
-  return true;
+  return std::all_of(std::begin(points), std::end(points), IsTime) && s.end.second >= s.start.second;
 }
 
 // Cuts a section that reaches the movie's end at `movieEnd`, with a fade-out
@@ -68,7 +66,6 @@ void MusicSectionComposer::ComposeSections(MusicSectionList& sections, DWORD use
   const std::int32_t count = music.GetSectionCount();
   if (!std::isfinite(movieEnd)) return;
 
-  float previousStart = -1.0f;  // on the timeline
   for (std::int32_t i = 0; i < count; ++i) {
     music.SelectSection(i);
     const HostDataRef<IAudioInfo> info = music.GetAudioInfo();
@@ -77,14 +74,12 @@ void MusicSectionComposer::ComposeSections(MusicSectionList& sections, DWORD use
     section.start = info.GetStart();
     section.fadeInStart = info.GetFadeInStart();
     if (movieEnd <= section.start.second || movieEnd <= section.fadeInStart.second) return;
-    if (i > 0 && section.start.second <= previousStart) return;
     section.fadeInEnd = info.GetFadeInEnd();
     if (i == 0) section.fadeInStart = section.fadeInEnd = section.start;  // no fade-in at the very start
     section.fadeOutStart = info.GetFadeOutStart();
     section.fadeOutEnd = info.GetFadeOutEnd();
     section.end = info.GetEnd();
     if (!IsUsable(section)) return;
-    previousStart = section.start.second;
 
     bool last = true;
     if (movieEnd > section.fadeOutEnd.second)

@@ -8,10 +8,11 @@
 // The host's sections are outside input. The music ends before the first
 // section the composer cannot use: one the host gives no descriptor for (a
 // failing call, or a section count claiming more sections than there are), one
-// with a point that is not a time (not a number, infinite or negative), one
-// whose points go back on either axis, and one that does not start on the
-// timeline after the section before it. A music length that is not a finite
-// number lays no music.
+// with a point that is not a time (not a number, infinite or negative), and
+// one that ends on the timeline before it starts. Sections whose fades
+// overlap, and sections that start with or before the one before them, are
+// laid as the host gives them. A music length that is not a finite number lays
+// no music.
 #include "engine/HostDataRef.h"
 #include "engine/construct/WorkingLists.h"
 

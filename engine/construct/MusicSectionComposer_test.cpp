@@ -167,6 +167,36 @@ TEST_F(MusicSectionComposerTest, SectionsEndWithTheMovie) {
   }
 }
 
+// The fades and the order of the sections are the host's: the envelope writer
+// takes fade points in any order, and clips may overlap on the music track.
+// Every section of each case is laid as given.
+TEST_F(MusicSectionComposerTest, SectionsAreLaidAsTheHostGivesThem) {
+  const Points first = Plain(0, 0, 10, 1, 1);
+  const Points atZero = Plain(10, 0, 10, 1, 1);
+  const Points fadesBackwards = {FloatPair{10, 9}, FloatPair{11, 10}, FloatPair{9, 8}, FloatPair{18, 17},
+                                 FloatPair{17, 15}, FloatPair{20, 19}};
+  struct Case {
+    const char* name;
+    std::vector<Points> sections;
+  };
+  const Case cases[] = {
+      {"a section of 3 s whose 2 s fades overlap", {first, Plain(10, 9, 3, 2, 2)}},
+      {"a section starting with the one before it", {first, atZero}},
+      {"a section starting before the one before it", {Plain(0, 5, 10, 1, 1), atZero}},
+      {"fade points going back on both axes", {first, fadesBackwards}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<host::MusicSection> sections;
+    std::vector<Laid> want;
+    for (const Points& points : c.sections) {
+      sections.push_back(HostSection(points));
+      want.push_back({want.empty() ? WithoutFadeIn(points) : points, 1.0f, static_cast<std::int32_t>(want.size())});
+    }
+    EXPECT_EQ(LaidOf(Compose(60, sections)), want);
+  }
+}
+
 TEST_F(MusicSectionComposerTest, PeakFlagNormalisesEachSection) {
   struct Case {
     DWORD flags;
@@ -228,11 +258,8 @@ TEST_F(MusicSectionComposerTest, BadHostValuesEndTheMusicEarly) {
       {"an infinite end", 60, {first, with(second, 5, {20, kInfinity})}, {}, {firstLaid}},
       {"a negative music time", 60, {first, Plain(-1, 9, 10, 1, 1)}, {}, {firstLaid}},
       {"a negative time on the timeline", 60, {with(first, 0, {0, -2})}, {}, {}},
-      {"points going back on the timeline", 60, {first, with(second, 4, {19, 15})}, {}, {firstLaid}},
-      {"points going back in the music", 60, {first, with(second, 3, {9, 17})}, {}, {firstLaid}},
-      {"a section starting before the one before it", 60, {Plain(0, 5, 10, 1, 1), Plain(10, 2, 10, 1, 1)}, {},
-       {{WithoutFadeIn(Plain(0, 5, 10, 1, 1)), 1.0f, 0}}},
-      {"a section starting with the one before it", 60, {first, Plain(10, 0, 10, 1, 1)}, {}, {firstLaid}},
+      {"an end before the start on the timeline", 60, {first, with(second, 5, {20, 8})}, {}, {firstLaid}},
+      {"a first section ending before it starts", 60, {with(Plain(0, 5, 10, 1, 1), 5, {10, 2})}, {}, {}},
       {"a count claiming more sections than the host has", 60, {first, second}, 5,
        {firstLaid, {second, 1.0f, 1}}},
       {"the largest count", 60, {first}, std::numeric_limits<std::int32_t>::max(), {firstLaid}},

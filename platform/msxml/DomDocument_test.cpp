@@ -242,12 +242,13 @@ TEST_F(XmlDocument, TextsComeOutAsUtf16) {
 }
 
 TEST_F(XmlDocument, InternalEntitiesExpandInPlace) {
-  ASSERT_EQ(LoadText("<!DOCTYPE r [<!ENTITY who 'world'><!ENTITY el '<e>inner</e>'>]>"
-                     "<r a='&who;'>hello &who; &amp; &#x263A; &el;</r>"),
+  ASSERT_EQ(LoadText("<!DOCTYPE r [<!ENTITY who 'world'><!ENTITY el '<e>inner</e>'>"
+                     "<!ENTITY % more '<!ENTITY q \"quoted\">'> %more;]>"
+                     "<r a='&who;'>hello &who; &amp; &#x263A; &el; &q;</r>"),
             S_OK);
   auto r = SelectOne(root(), u"/r");
   ASSERT_TRUE(r);
-  EXPECT_EQ(TextOf(r.get()), "hello world & \xE2\x98\xBA inner");
+  EXPECT_EQ(TextOf(r.get()), "hello world & \xE2\x98\xBA inner quoted");
   EXPECT_EQ(TextOf(SelectOne(r.get(), u"@a").get()), "world");
   EXPECT_EQ(TextOf(SelectOne(r.get(), u"e").get()), "inner");
   // The document type itself is no node of the document.
@@ -255,30 +256,48 @@ TEST_F(XmlDocument, InternalEntitiesExpandInPlace) {
   EXPECT_EQ(SelectAll(root(), u"/node()").size(), 1u);
 }
 
+// A document that declares an external entity does not load; a document type
+// naming an external subset loads without it, and inclusions stay elements.
+// The refusal belongs to each load: a loader another user of libxml2 installs
+// afterwards does not lift it.
 TEST_F(XmlDocument, NothingOutsideTheFileIsRead) {
   const std::string secret = dir.Write("secret.txt", "TOPSECRET").string();
   const std::string secretDtd = dir.Write("secret.dtd", "<!ENTITY leak 'TOPSECRET'>").string();
-  const std::string cases[] = {
-      "<!DOCTYPE r [<!ENTITY s SYSTEM 'secret.txt'>]><r>&s;</r>",
-      "<!DOCTYPE r [<!ENTITY s SYSTEM '" + secret + "'>]><r>&s;</r>",
-      "<!DOCTYPE r [<!ENTITY s SYSTEM 'file://" + secret + "'>]><r>&s;</r>",
-      "<!DOCTYPE r [<!ENTITY s SYSTEM '" + secret + "'>]><r a='&s;'/>",
-      "<!DOCTYPE r [<!ENTITY % p SYSTEM '" + secretDtd + "'> %p;]><r>&leak;</r>",
-      "<!DOCTYPE r SYSTEM '" + secretDtd + "'><r>&leak;</r>",
-      "<!DOCTYPE r PUBLIC '-//zoral//x' 'http://127.0.0.1:9/x.dtd'><r>&leak;</r>",
-      "<r xmlns:xi='http://www.w3.org/2001/XInclude'><xi:include href='" + secret + "' parse='text'/></r>",
+  struct Case {
+    std::string xml;
+    HRESULT loads;
   };
-  for (const auto& xml : cases) {
-    HRESULT hr = LoadText(xml);
-    EXPECT_TRUE(hr == S_OK || hr == S_FALSE) << xml;
-    EXPECT_EQ(TextOf(root()).find("TOPSECRET"), std::string::npos) << xml;
-    for (const auto& attribute : SelectAll(root(), u"//@*"))
-      EXPECT_EQ(TextOf(attribute.get()).find("TOPSECRET"), std::string::npos) << xml;
-  }
+  const Case cases[] = {
+      {"<!DOCTYPE r [<!ENTITY s SYSTEM 'secret.txt'>]><r>&s;</r>", S_FALSE},
+      {"<!DOCTYPE r [<!ENTITY s SYSTEM '" + secret + "'>]><r>&s;</r>", S_FALSE},
+      {"<!DOCTYPE r [<!ENTITY s SYSTEM 'file://" + secret + "'>]><r>&s;</r>", S_FALSE},
+      {"<!DOCTYPE r [<!ENTITY s SYSTEM '" + secret + "'>]><r a='&s;'/>", S_FALSE},
+      {"<!DOCTYPE r [<!ENTITY s PUBLIC '-//zoral//x' '" + secret + "'>]><r>&s;</r>", S_FALSE},
+      {"<!DOCTYPE r [<!ENTITY s SYSTEM '" + secret + "'>]><r>unused</r>", S_FALSE},
+      {"<!DOCTYPE r [<!ENTITY % p SYSTEM '" + secretDtd + "'> %p;]><r>&leak;</r>", S_FALSE},
+      {"<!DOCTYPE r [<!ENTITY % p SYSTEM '" + secretDtd + "'>]><r>unused</r>", S_FALSE},
+      {"<!DOCTYPE r SYSTEM '" + secretDtd + "'><r>&leak;</r>", S_OK},
+      {"<!DOCTYPE r PUBLIC '-//zoral//x' 'http://127.0.0.1:9/x.dtd'><r>&leak;</r>", S_OK},
+      {"<r xmlns:xi='http://www.w3.org/2001/XInclude'><xi:include href='" + secret + "' parse='text'/></r>", S_OK},
+  };
+  const auto loadAll = [&](const char* loader) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(LoadText(c.xml), c.loads) << loader << ": " << c.xml;
+      if (c.loads == S_FALSE) ExpectEmpty();
+      EXPECT_EQ(TextOf(root()).find("TOPSECRET"), std::string::npos) << loader << ": " << c.xml;
+      for (const auto& attribute : SelectAll(root(), u"//@*"))
+        EXPECT_EQ(TextOf(attribute.get()).find("TOPSECRET"), std::string::npos) << loader << ": " << c.xml;
+    }
+  };
+  loadAll("libxml2's own loader");
+  const xmlExternalEntityLoader before = xmlGetExternalEntityLoader();
+  xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
+  loadAll("another loader installed after a load");
+  xmlSetExternalEntityLoader(before);
 }
 
-// The refusal holds only while a document loads: other users of libxml2 on the
-// same thread keep the loader they had.
+// The refusal is the layer's own: other users of libxml2 keep the loader they
+// have, before and after a load.
 TEST_F(XmlDocument, OtherParsersStillReadExternalEntitiesAfterALoad) {
   const std::string shared = dir.Write("shared.txt", "SHARED").string();
   ASSERT_EQ(LoadText("<r/>"), S_OK);

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 
 #include "platform/msxml/XmlNodes.h"
@@ -14,36 +15,47 @@ namespace {
 
 // Entities expand in place (no entity-reference nodes); no network, and the
 // parser's limits stay on (no XML_PARSE_HUGE). Without XML_PARSE_DTDLOAD the
-// external subset is never fetched; the loader below refuses everything else.
+// external subset is never fetched.
 constexpr int kParseOptions = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-
-// libxml2 has one external-entity loader for the whole process. Ours refuses
-// every request made while this layer parses, and leaves other callers of
-// libxml2 in the process to the loader they had.
-thread_local bool refusingExternalLoads = false;
-xmlExternalEntityLoader previousLoader = nullptr;
-
-xmlParserInputPtr RefuseWhileParsing(const char* url, const char* id, xmlParserCtxtPtr context) {
-  if (refusingExternalLoads || !previousLoader) return nullptr;
-  return previousLoader(url, id, context);
-}
 
 void PrepareLibxml() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    xmlInitParser();
-    previousLoader = xmlGetExternalEntityLoader();
-    xmlSetExternalEntityLoader(RefuseWhileParsing);
-  });
+  std::call_once(once, [] { xmlInitParser(); });
 }
 
-class ExternalLoadsRefused {
- public:
-  ExternalLoadsRefused() { refusingExternalLoads = true; }
-  ~ExternalLoadsRefused() { refusingExternalLoads = false; }
-  ExternalLoadsRefused(const ExternalLoadsRefused&) = delete;
-  ExternalLoadsRefused& operator=(const ExternalLoadsRefused&) = delete;
-};
+using ParserContext = std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)>;
+using Document = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+
+// libxml2 reads an external entity through its one loader for the whole
+// process, which any other user of libxml2 in the process may replace. So the
+// refusal belongs to the parse: declaring an external parsed entity, general
+// or parameter, stops it before anything could be read, and the document does
+// not parse. Internal entities are declared as libxml2 declares them;
+// unparsed entities go through another handler and are never read.
+void DeclareEntity(void* context, const xmlChar* name, int type, const xmlChar* publicId, const xmlChar* systemId,
+                   xmlChar* content) {
+  auto* parser = static_cast<xmlParserCtxt*>(context);
+  if (type == XML_EXTERNAL_GENERAL_PARSED_ENTITY || type == XML_EXTERNAL_PARAMETER_ENTITY) {
+    *static_cast<bool*>(parser->_private) = true;
+    xmlStopParser(parser);
+    return;
+  }
+  xmlSAX2EntityDecl(context, name, type, publicId, systemId, content);
+}
+
+// A stopped parse still hands over the part it built: that is no document.
+Document ReadRefusingExternalEntities(std::string_view bytes) {
+  ParserContext parser(xmlNewParserCtxt(), xmlFreeParserCtxt);
+  if (!parser) throw std::bad_alloc();
+  bool refused = false;
+  parser->_private = &refused;
+  parser->sax->entityDecl = DeclareEntity;
+  Document doc(xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                 kParseOptions),
+               xmlFreeDoc);
+  if (refused) doc.reset();
+  return doc;
+}
 
 bool IsXmlSpace(xmlChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -80,11 +92,7 @@ void DropDocumentType(xmlDoc* doc) {
 std::shared_ptr<const XmlTree> XmlTree::Parse(std::string_view bytes) {
   if (bytes.size() > INT_MAX) return nullptr;
   PrepareLibxml();
-  xmlDoc* doc = nullptr;
-  {
-    ExternalLoadsRefused refused;
-    doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, kParseOptions);
-  }
+  xmlDoc* doc = ReadRefusingExternalEntities(bytes).release();
   if (!doc) return nullptr;
   std::shared_ptr<const XmlTree> tree(new XmlTree(doc));
   DropDocumentType(doc);

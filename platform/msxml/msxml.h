@@ -14,7 +14,9 @@
 //   not preserved); text with content, CDATA sections, comments and processing
 //   instructions stay.
 // - Nothing outside the file is read: no network, no external DTD subset, no
-//   external entity (a reference to one fails the parse), no inclusions.
+//   external entity (a document that declares one, general or parameter, does
+//   not parse, whatever loader other users of libxml2 in the process set), no
+//   inclusions.
 //   Internal entities are expanded in place, within libxml2's limits on
 //   expansion, nesting depth and text size; a document beyond them does not
 //   parse. Since nothing is ever resolved or validated, `put_resolveExternals`
