@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ToolArguments.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -171,10 +173,8 @@ Json Description() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: make_hour_description <description.json>\n";
-    return 2;
-  }
+  if (const auto status = testing_support::CheckToolArguments(argc, argv, 1, "make_hour_description <description.json>"))
+    return *status;
   std::ofstream out(argv[1]);
   out << Description().dump(1) << '\n';
   out.close();

@@ -1,13 +1,17 @@
 // The duration look-ups of one construction: 23 overlay animations, each with
 // three frame-sized element pictures, measured by the duration-only read and
-// by the full read it replaces. Each reports the pictures it decoded.
+// by the full read it replaces. Each reports the pictures it decoded. Then one
+// long animation, a root track of 400,000 keyframes (8.8 MB), read both ways:
+// the time and the peak heap of a look-up.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/support/HeapPeak.h"
 #include "engine/moo/MooDuration.h"
 #include "platform/gdiplus/DecodeCount.h"
 #include "platform/gdiplus/testing/StartedGdiplus.h"
@@ -74,5 +78,47 @@ void BM_MooDurationFullRead23(benchmark::State& state) { LookUpAll<MooDurationFu
 
 BENCHMARK(BM_MooDuration23)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MooDurationFullRead23)->Unit(benchmark::kMillisecond);
+
+constexpr std::uint32_t kLongKeyframes = 400000;
+
+// "long.moo": a root track of kLongKeyframes keyframes without sub-records.
+class LongAnimation {
+ public:
+  LongAnimation() : path_(std::filesystem::temp_directory_path() / ("moo_bench_long." + std::to_string(getpid()))) {
+    std::filesystem::create_directories(path_);
+    moo::Track root;
+    root.end = kLongKeyframes / 25.0;
+    root.keyframes.resize(kLongKeyframes);
+    for (std::uint32_t i = 0; i < kLongKeyframes; ++i) root.keyframes[i].time = i / 25.0;
+    moo::Write(path_ / "long.moo", moo::File{moo::kSignature, std::nullopt, {moo::Record::Of(std::move(root))}});
+    folder_ = platform::testing::WidePath(path_) + u"/";
+  }
+  ~LongAnimation() { std::filesystem::remove_all(path_); }
+
+  const std::u16string& folder() const { return folder_; }
+
+ private:
+  std::filesystem::path path_;
+  std::u16string folder_;
+};
+
+template <float (*Duration)(const std::u16string&, const std::u16string&)>
+void LookUpLong(benchmark::State& state) {
+  static const LongAnimation animation;
+  platform::testing::StartedGdiplus gdiplus;
+  std::size_t peak = 0;
+  for (auto _ : state) {
+    bench::ResetHeapPeak();
+    benchmark::DoNotOptimize(Duration(animation.folder(), u"long.moo"));
+    peak = std::max(peak, bench::HeapPeakSinceReset());
+  }
+  state.counters["heap_MB"] = static_cast<double>(peak) / (1 << 20);
+}
+
+void BM_MooDurationLong(benchmark::State& state) { LookUpLong<MooDuration>(state); }
+void BM_MooDurationFullReadLong(benchmark::State& state) { LookUpLong<MooDurationFullRead>(state); }
+
+BENCHMARK(BM_MooDurationLong)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MooDurationFullReadLong)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -23,6 +23,7 @@ extern "C" {
 #include <vector>
 
 #include "tests/fixtures/PictureFiles.h"
+#include "tests/support/ToolArguments.h"
 
 namespace fs = std::filesystem;
 
@@ -160,10 +161,9 @@ const PictureRecipe& Recipe(const fs::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: make_example_media <description.json> <media folder>\n";
-    return 2;
-  }
+  if (const auto status =
+          testing_support::CheckToolArguments(argc, argv, 2, "make_example_media <description.json> <media folder>"))
+    return *status;
   try {
     std::ifstream in(argv[1]);
     nlohmann::json doc = nlohmann::json::parse(in);

@@ -7,6 +7,7 @@
 
 #include "host/JsonField.h"
 #include "host/StrictJson.h"
+#include "platform/win32/codepage.h"
 
 namespace host {
 
@@ -262,6 +263,12 @@ class Reader {
     std::filesystem::path p(name);
     if (p.is_relative()) p = folder_ / p;
     p = p.lexically_normal();
+    // The styles are handed the path in the ANSI code page: one that it cannot
+    // hold would reach them with '?' in place of its characters, another file.
+    const std::u16string wide = platform::Utf8ToWide(p.string());
+    if (platform::ToWide(platform::ToNarrow(wide, CP_ACP), CP_ACP) != wide)
+      f.Fail("the path holds characters that the ANSI code page " + std::to_string(GetACP()) +
+             " cannot hold: " + p.string());
     std::error_code ec;
     const auto status = std::filesystem::status(p, ec);
     if (!std::filesystem::exists(status)) f.Fail("file not found: " + p.string());

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/TestHost.h"
@@ -37,30 +38,30 @@ struct ModuleCase {
   const char* textClsid;
   const char* libid;
   const char* englishName;
-  DWORD otherLanguage;
-  const char* otherName;
+  // Names in other languages.
+  std::vector<std::pair<DWORD, const char*>> otherNames;
   TextStyleCase title;
   TextStyleCase credits;
 };
 
 const ModuleCase kModules[] = {
     {ZORAL_PLAYSET1, 1, "{7BC556F9-9B60-8145-A4F7-C452EB32997B}", "{29703205-57A9-4565-B556-0B6BE4F4D857}",
-     "{A078F1DD-9279-3347-BFA2-4405483509F7}", "Under the Sea", 0x0407, "Unter Wasser",
+     "{A078F1DD-9279-3347-BFA2-4405483509F7}", "Under the Sea", {{0x0407, "Unter Wasser"}},
      {5.0f, "sfx/title-waves-5.10.mp3"}, {6.5f, "sfx/credits-deep-7.00.mp3"}},
     {ZORAL_PLAYSET2, 2, "{470743B2-E826-0E40-8BA5-A1D079505356}", "{74B45B12-8B36-4E70-B94C-A5096996FE50}",
-     "{D8C7FA80-FAC3-DF47-A3D8-786F21A309F6}", "Drawing Book", 0x0411, "おえかき帳",
+     "{D8C7FA80-FAC3-DF47-A3D8-786F21A309F6}", "Drawing Book", {{0x0411, "おえかき帳"}, {0x0406, "Tegnehæfte"}},
      {4.5f, "sfx/school-bell-4.15.mp3"}, {7.0f, "sfx/street-hum-7.00.mp3"}},
     {ZORAL_PLAYSET3, 3, "{F1BCE1B3-E736-E14B-BDDA-00117E419026}", "{1839F85B-31AB-43A4-9FC7-D29A7177EF9F}",
-     "{375362B5-25E5-864E-89B0-49926423C6E0}", "Party Time", 0x040C, "C'est la fête",
+     "{375362B5-25E5-864E-89B0-49926423C6E0}", "Party Time", {{0x040C, "C'est la fête"}},
      {5.0f, "sfx/party-tune-5.00.mp3"}, {7.0f, "sfx/credits-chatter-7.00.mp3"}},
     {ZORAL_PLAYSET4, 4, "{E46AE60E-CE50-AD44-BFB3-8DCC025B6890}", "{F394BB1A-454C-426C-A5F9-7501FFED1FE6}",
-     "{F9F3DECF-C308-874F-BAD0-86DAD4097F68}", "Comic Heroes", 0x0412, "만화 영웅",
+     "{F9F3DECF-C308-874F-BAD0-86DAD4097F68}", "Comic Heroes", {{0x0412, "만화 영웅"}},
      {4.5f, "sfx/comic-drum-4.15.mp3"}, {6.0f, "sfx/credits-march-6.00.mp3"}},
     {ZORAL_PLAYSET5, 5, "{72662081-59B6-D547-B392-EDE427D3268A}", "{73EACE85-1B1F-4B3E-A0A4-12FDFA079E3E}",
-     "{C8B215A4-8184-6340-8C7C-0BC93504EF29}", "Peekaboo", 0x041D, "Tittut",
+     "{C8B215A4-8184-6340-8C7C-0BC93504EF29}", "Peekaboo", {{0x041D, "Tittut"}},
      {4.5f, "sfx/title-steps-4.15.mp3"}, {6.0f, "sfx/credits-hum-6.00.mp3"}},
     {ZORAL_PLAYSET6, 6, "{D11FEB2B-923C-944C-AC8F-02BC75517067}", "{1F6C991E-8BBB-4D12-A281-D321C986C2AB}",
-     "{1406326E-72A4-6C45-A23D-9BDB8CF99423}", "Sweet Dreams", 0x0404, "甜甜的夢",
+     "{1406326E-72A4-6C45-A23D-9BDB8CF99423}", "Sweet Dreams", {{0x0404, "甜甜的夢"}},
      {4.5f, "sfx/soft-wind-4.15.mp3"}, {7.5f, "sfx/credits-breeze-7.15.mp3"}},
 };
 
@@ -167,7 +168,8 @@ TEST_P(StyleModules, NameThemselvesInEveryLanguageOfTheirTables) {
     const auto english = Texts(style, kEnglish);
     EXPECT_EQ(english.first, m.englishName);
     EXPECT_FALSE(english.second.empty());
-    EXPECT_EQ(Texts(style, m.otherLanguage).first, m.otherName);
+    for (const auto& [language, name] : m.otherNames)
+      EXPECT_EQ(Texts(style, language).first, name) << std::hex << language;
     // Each language has its own row: none answers with the English texts,
     // which a language without a row falls back to.
     for (const DWORD language : kLanguages) {

@@ -16,7 +16,7 @@ float DurationOf(const std::unique_ptr<MooMovie>& movie) {
 
 float MooDuration(const std::u16string& folder, const std::u16string& fileName) {
   try {
-    MooReader reader(MooReader::ElementPictures::Skip);
+    MooReader reader(MooReader::ElementPictures::Skip, MooReader::Content::RootSpan);
     return DurationOf(reader.Load(folder, fileName));
   } catch (const std::bad_alloc&) {
     return -1;

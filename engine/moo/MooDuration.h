@@ -4,8 +4,9 @@
 // signature or holds no track. Callers name the file with its ".moo".
 #include <string>
 
-// Reads only the records: no element picture is opened or decoded, and GDI+ is
-// not needed. Never throws.
+// Reads only the records' structure and keeps only the root track's span: no
+// keyframe, track or symbol is kept, no element picture is opened or decoded,
+// and GDI+ is not needed. Never throws.
 float MooDuration(const std::u16string& folder, const std::u16string& fileName);
 
 // The straightforward read that MooDuration must always agree with: GDI+

@@ -36,6 +36,13 @@ double MooInput::F64(const char* what) {
 void MooInput::Skip(std::uint64_t count, const std::string& what) {
   if (count > left()) Stop(what + " runs past the end of the file", position_);
   if (count == 0) return;
-  if (fseeko(file_, static_cast<off_t>(count), SEEK_CUR) != 0) Stop("cannot pass over " + what, position_);
+  // A short run is read through the stream's buffer: a seek would cost a
+  // system call for a few bytes.
+  char scratch[256];
+  if (count <= sizeof scratch) {
+    if (std::fread(scratch, 1, count, file_) != count) Stop("cannot pass over " + what, position_);
+  } else if (fseeko(file_, static_cast<off_t>(count), SEEK_CUR) != 0) {
+    Stop("cannot pass over " + what, position_);
+  }
   position_ += count;
 }

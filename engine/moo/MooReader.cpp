@@ -14,11 +14,14 @@ constexpr std::uint32_t kSignature = 0xBABEB00B;
 enum RecordId : std::uint32_t { kTrack = 1, kSymbol = 5, kColour = 6, kPair = 7 };
 enum SubRecordId : std::uint32_t { kMatrix = 3, kColourTransform = 4 };
 
+// A keyframe's fixed fields after its id and length: time, symbol, two flags.
+constexpr std::uint64_t kKeyframeFields = 8 + 4 + 1 + 1;
 // The smallest encoding of what a count counts, to tell whether it can fit.
-constexpr std::uint64_t kSmallestKeyframe = 4 + 4 + 8 + 4 + 1 + 1;
+constexpr std::uint64_t kSmallestKeyframe = 4 + 4 + kKeyframeFields;
 constexpr std::uint64_t kSmallestTrack = 4 + 8 + 8 + 4 + 4;
 constexpr std::uint64_t kMatrixBytes = 6 * 8;
 constexpr std::uint64_t kSmallestElement = 4 + kMatrixBytes;
+constexpr std::uint64_t kSymbolHead = 4 + 4 * 8;
 constexpr std::uint64_t kColourTransformBytes = 4 * 4 + 4 * 4;
 constexpr std::uint64_t kSubRecordHeader = 8;
 
@@ -34,7 +37,11 @@ using OpenedFile = std::unique_ptr<std::FILE, FileCloser>;
 class MooRecordReader {
  public:
   MooRecordReader(MooReader& reader, MooInput& in, MooMovie& movie, const std::u16string& picturePrefix)
-      : reader_(reader), in_(in), movie_(movie), picturePrefix_(picturePrefix) {}
+      : reader_(reader),
+        in_(in),
+        movie_(movie),
+        picturePrefix_(picturePrefix),
+        keep_(reader.content_ == MooReader::Content::Everything) {}
 
   void Records() {
     while (in_.position() < in_.size()) {
@@ -44,13 +51,16 @@ class MooRecordReader {
         case kTrack:
           // The root changes only once the new track has its span.
           movie_.root = TrackHead();
-          TrackBody(*movie_.root, 1);
+          TrackBody(keep_ ? &*movie_.root : nullptr, 1);
           break;
-        case kSymbol: Symbol(); break;
+        case kSymbol:
+          if (keep_) Symbol();
+          else PassSymbol();
+          break;
         case kColour: {
           std::uint32_t colour = 0;
           for (int i = 0; i < 4; ++i) colour = colour << 8 | in_.U8("the colour");
-          movie_.colour = colour;
+          if (keep_) movie_.colour = colour;
           break;
         }
         case kPair:
@@ -71,7 +81,8 @@ class MooRecordReader {
     return track;
   }
 
-  void TrackBody(MooTrack& track, int level) {
+  // The keyframes and child tracks of `track`; passed over without a track.
+  void TrackBody(MooTrack* track, int level) {
     const std::uint32_t keyframes = Count("a keyframe count", "keyframes", kSmallestKeyframe);
     for (std::uint32_t i = 0; i < keyframes; ++i) Keyframe(track);
     const std::uint32_t children = Count("a child track count", "child tracks", kSmallestTrack);
@@ -79,8 +90,9 @@ class MooRecordReader {
       MooInput::Stop("a track nested deeper than " + std::to_string(MooReader::kMaxNesting) + " levels",
                      in_.position());
     for (std::uint32_t i = 0; i < children; ++i) {
-      track.children.push_back(TrackHead());
-      TrackBody(track.children.back(), level + 1);
+      MooTrack head = TrackHead();
+      MooTrack* child = track ? &track->children.emplace_back(std::move(head)) : nullptr;
+      TrackBody(child, level + 1);
     }
   }
 
@@ -95,20 +107,26 @@ class MooRecordReader {
     return count;
   }
 
-  void Keyframe(MooTrack& track) {
+  // A keyframe of `track`; passed over without a track.
+  void Keyframe(MooTrack* track) {
     in_.U32("a keyframe id");
     const std::uint64_t lengthAt = in_.position();
     const std::uint32_t length = in_.U32("a keyframe length");
     if (length > in_.left()) MooInput::Stop("a keyframe length past the end of the file", lengthAt);
     const std::uint64_t start = in_.position();
 
-    MooKeyframe keyframe;
-    keyframe.time = in_.F64("a keyframe's time");
-    keyframe.symbol = in_.U32("a keyframe's symbol");
-    keyframe.interpolate = in_.U8("a keyframe's interpolate flag") != 0;
-    keyframe.last = in_.U8("a keyframe's last flag") != 0;
-    keyframe.reserved = reader_.reserved_;
-    MooKeyframe& kept = track.keyframes.emplace_back(keyframe);
+    MooKeyframe* kept = nullptr;
+    if (track) {
+      MooKeyframe keyframe;
+      keyframe.time = in_.F64("a keyframe's time");
+      keyframe.symbol = in_.U32("a keyframe's symbol");
+      keyframe.interpolate = in_.U8("a keyframe's interpolate flag") != 0;
+      keyframe.last = in_.U8("a keyframe's last flag") != 0;
+      keyframe.reserved = reader_.reserved_;
+      kept = &track->keyframes.emplace_back(keyframe);
+    } else {
+      in_.Skip(kKeyframeFields, "a keyframe's fields");
+    }
 
     while (in_.position() - start < length) {
       const std::uint64_t at = in_.position();
@@ -121,13 +139,15 @@ class MooRecordReader {
                                                           : subLength;
       if (body > room - kSubRecordHeader)
         MooInput::Stop("a sub-record of id " + std::to_string(id) + " runs past its keyframe's length", at);
-      if (id == kMatrix) {
-        kept.matrix = Matrix("a keyframe's matrix");
+      if (!kept) {
+        in_.Skip(body, "a sub-record of id " + std::to_string(id));
+      } else if (id == kMatrix) {
+        kept->matrix = Matrix("a keyframe's matrix");
       } else if (id == kColourTransform) {
         MooColourTransform transform;
         for (float& m : transform.multiply) m = in_.F32("a colour transform");
         for (std::int32_t& a : transform.add) a = in_.I32("a colour transform");
-        kept.colourTransform = transform;
+        kept->colourTransform = transform;
       } else {
         in_.Skip(body, "a sub-record of id " + std::to_string(id));
       }
@@ -157,6 +177,13 @@ class MooRecordReader {
     }
   }
 
+  // A symbol's structure only: its elements have a fixed size.
+  void PassSymbol() {
+    in_.Skip(kSymbolHead, "a symbol's bounds");
+    const std::uint32_t elements = Count("an element count", "elements", kSmallestElement);
+    in_.Skip(elements * kSmallestElement, "elements");
+  }
+
   void LoadPicture(MooElement& element) {
     std::u16string path = picturePrefix_;
     std::u16string number;
@@ -174,6 +201,7 @@ class MooRecordReader {
   MooInput& in_;
   MooMovie& movie_;
   const std::u16string& picturePrefix_;
+  const bool keep_;  // false: only the root's span is kept
 };
 
 std::unique_ptr<MooMovie> MooReader::Load(const std::u16string& folder, const std::u16string& fileName) {

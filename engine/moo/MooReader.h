@@ -35,10 +35,17 @@ class MooReader {
     Load,  // needs GDI+ started by the caller
     Skip,  // no element gets an image or a kind: reads only the records
   };
+  // What the movie keeps. RootSpan walks the records just as Everything does,
+  // stopping where it stops, but keeps only the root track's depth, begin and
+  // end and why reading stopped: keyframes, child tracks, symbols and the
+  // colour are passed over (no element picture is loaded), so the read holds
+  // no memory that grows with the file.
+  enum class Content { Everything, RootSpan };
 
   static constexpr int kMaxNesting = 64;
 
-  explicit MooReader(ElementPictures pictures = ElementPictures::Load) : pictures_(pictures) {}
+  explicit MooReader(ElementPictures pictures = ElementPictures::Load, Content content = Content::Everything)
+      : pictures_(pictures), content_(content) {}
 
   // The movie of folder + fileName (the path narrowed in the process code page;
   // '\' and '/' both separate folders), or null when the file cannot be opened
@@ -54,6 +61,7 @@ class MooReader {
   friend class MooRecordReader;
 
   ElementPictures pictures_;
+  Content content_;
   std::uint32_t reserved_ = 0;
   bool placeholders_ = false;
   StringUtil strings_;

@@ -83,6 +83,26 @@ class MooFiles : public ::testing::Test {
   }
   static std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
+  // The duration path's read of "001.moo" keeps the root's span as the full
+  // read has it, stops where it stops, and keeps nothing else.
+  void ExpectRootSpanAgrees(const std::string& what) {
+    MooReader spanReader(MooReader::ElementPictures::Skip, MooReader::Content::RootSpan);
+    const auto span = spanReader.Load(Folder(), u"001.moo");
+    const auto full = reader.Load(Folder(), u"001.moo");
+    ASSERT_EQ(span != nullptr, full != nullptr) << what;
+    if (!full) return;
+    EXPECT_EQ(span->problem.has_value(), full->problem.has_value()) << what;
+    ASSERT_EQ(span->root.has_value(), full->root.has_value()) << what;
+    if (full->root) {
+      EXPECT_EQ(span->root->depth, full->root->depth) << what;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(span->root->begin), std::bit_cast<std::uint64_t>(full->root->begin)) << what;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(span->root->end), std::bit_cast<std::uint64_t>(full->root->end)) << what;
+      EXPECT_TRUE(span->root->keyframes.empty() && span->root->children.empty()) << what;
+    }
+    EXPECT_TRUE(span->symbols.empty() && span->images.empty() && !span->colour) << what;
+    EXPECT_FALSE(spanReader.HasPlaceholders()) << what;
+  }
+
   testing_support::TempDir dir;
   platform::testing::StartedGdiplus gdiplus;
   platform::fault::Scope faults;
@@ -124,6 +144,7 @@ TEST_F(MooFiles, DurationsOfWholeFilesAndWhatStaysOpen) {
     testing_support::WriteBytes(path, c.bytes);
     EXPECT_EQ(MooDuration(Folder(), u"001.moo"), c.duration) << c.what;
     EXPECT_EQ(MooDurationFullRead(Folder(), u"001.moo"), c.duration) << c.what;
+    ExpectRootSpanAgrees(c.what);
     const auto movie = reader.Load(Folder(), u"001.moo");
     EXPECT_EQ(movie != nullptr, c.opens) << c.what;
     // A stream left open would deny deleting the file.
@@ -348,6 +369,7 @@ TEST_F(MooFiles, AFileCutAtEveryByteKeepsWhatWasReadAndItsDuration) {
     const auto movie = Read(cut);
     const float duration = MooDuration(Folder(), u"001.moo");
     EXPECT_EQ(duration, MooDurationFullRead(Folder(), u"001.moo")) << size;
+    ExpectRootSpanAgrees("cut at " + std::to_string(size));
     if (size < 4) {
       EXPECT_EQ(movie, nullptr) << size;
       continue;
@@ -416,6 +438,8 @@ TEST_F(MooFiles, CountsNestingAndLengthsThatCannotBeRightEndReadingWithAReason) 
       EXPECT_FALSE(movie->problem) << c.what << ": " << movie->problem->Text();
     }
     EXPECT_EQ(MooDuration(Folder(), u"001.moo"), c.duration) << c.what;
+    EXPECT_EQ(MooDurationFullRead(Folder(), u"001.moo"), c.duration) << c.what;
+    ExpectRootSpanAgrees(c.what);
   }
 }
 
@@ -438,6 +462,7 @@ TEST_F(MooFiles, TheDurationPathDecodesNoPictureAndAgreesWithTheFullRead) {
       testing_support::WriteBytes(PathOf("001.moo"), moo::Cut(bytes, size));
       const float quick = MooDuration(Folder(), u"001.moo"), full = MooDurationFullRead(Folder(), u"001.moo");
       EXPECT_EQ(std::bit_cast<std::uint32_t>(quick), std::bit_cast<std::uint32_t>(full)) << size;
+      ExpectRootSpanAgrees("cut at " + std::to_string(size));
     }
   }
 }

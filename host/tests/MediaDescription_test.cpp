@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ScopedCodePages.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -78,7 +79,9 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 TEST(MediaDescription, MalformedDescriptionsAreRejectedNamingThePlace) {
   testing_support::TempDir dir;
-  for (const char* name : {"a.avi", "p.png", "s.wav"}) dir.Write(name, "");
+  for (const char* name : {"a.avi", "p.png", "s.wav", "p\u202e\U0001F600.png", "\u0161\u2603.wav"})
+    dir.Write(name, "");
+  const testing_support::ScopedCodePages codePages(1252, 0);
   ASSERT_NO_THROW(ParseMediaDescription(kValid, dir.path()));
 
   struct Case {
@@ -121,6 +124,13 @@ TEST(MediaDescription, MalformedDescriptionsAreRejectedNamingThePlace) {
       {R"("file": "a.avi")", R"("file": "/")", "/videos/0/file", "not a regular file"},
       {R"("file": "a.avi")", R"("file": "/dev/null")", "/videos/0/file", "not a regular file"},
       {R"("file": "a.avi")", R"("file": "a.avi\u0000.png")", "/videos/0/file", "NUL character"},
+      // ... and with a path that the ANSI code page (1252 here) holds: the
+      // styles get it in that code page, where a right-to-left override and an
+      // emoji would become "?" (the file exists, so only that refuses it).
+      {R"("file": "p.png")", R"("file": "p\u202e\ud83d\ude00.png")", "/pictures/0/file",
+       "the path holds characters that the ANSI code page 1252 cannot hold: "},
+      {R"("file": "s.wav", "duration")", R"("file": "\u0161\u2603.wav", "duration")", "/music/file",
+       "ANSI code page 1252 cannot hold"},
       // A key named twice, wherever it is.
       {R"("id": 1,)", R"("id": 1, "id": 1,)", "/videos/0/id", "\"id\" appears twice"},
       {R"("order")", R"("vid/eos": 0, "vid/eos": 1, "order")", "/vid~1eos", "appears twice"},
@@ -154,6 +164,33 @@ TEST(MediaDescription, MalformedDescriptionsAreRejectedNamingThePlace) {
       EXPECT_NE(std::string(e.what()).find("not valid JSON"), std::string::npos) << e.what();
     }
   }
+}
+
+// A path is refused by what the process's ANSI code page holds, not by a fixed
+// set of characters: one name in the code pages that hold it and that do not.
+TEST(MediaDescription, FileNamesMustSurviveTheAnsiCodePage) {
+  testing_support::TempDir dir;
+  const std::string name = "caf\u00e9\u3042.png";  // Latin-1 and Hiragana
+  dir.Write(name, "");
+  const std::string json = R"({"pictures": [{"id": 1, "file": ")" + name + R"("}]})";
+  struct Case {
+    UINT ansi;
+    bool holds;
+  };
+  for (const Case c : {Case{65001, true}, Case{932, false}, Case{1252, false}}) {
+    const testing_support::ScopedCodePages codePages(c.ansi, 0);
+    try {
+      EXPECT_EQ(ParseMediaDescription(json, dir.path()).items.at(0).file, dir.path() / name) << c.ansi;
+      EXPECT_TRUE(c.holds) << c.ansi << " cannot hold " << name;
+    } catch (const MediaDescriptionError& e) {
+      EXPECT_FALSE(c.holds) << c.ansi << ": " << e.what();
+      EXPECT_EQ(e.place(), "/pictures/0/file");
+      EXPECT_NE(std::string(e.what()).find("ANSI code page " + std::to_string(c.ansi)), std::string::npos) << e.what();
+    }
+  }
+  const testing_support::ScopedCodePages japanese(932, 0);
+  dir.Write("\u3042.png", "");
+  EXPECT_NO_THROW(ParseMediaDescription(R"({"pictures": [{"id": 1, "file": "\u3042.png"}]})", dir.path()));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Kids1, the style of Playset1: bubbles, fish and dolphins under the sea. Cuts
-// fall on a six-step pattern at the engine's tempo; calm music gets longer cuts
-// joined by transitions, loud music hard cuts. Its transitions come in six runs,
+// fall on a six-step pattern at the music's tempo (the engine's default tempo
+// without music); calm music gets longer cuts joined by transitions, loud music
+// hard cuts. Its transitions come in six runs,
 // each a watery dissolve followed by ripple-mask wipes in small groups with a
 // fade or a white flash between the groups. When the graphics-card probe rates
 // the card 3 or more, the dissolves are Shadework's watery dissolve and every

@@ -22,7 +22,7 @@ using constr::TypePoint;
 // ---- names
 
 constexpr LocalizedStringRow kNames[] = {
-    {0x0406, "Tegnebog"},
+    {0x0406, "Tegnehæfte"},
     {0x0407, "Malbuch"},
     {0x0409, "Drawing Book"},
     {0x0C0A, "Cuaderno de dibujo"},
@@ -152,7 +152,7 @@ constexpr WipeSound kReverseWipeSounds[] = {{u"color-wipe-transit1-reverse-0.29.
                                             {u"color-wipe-transit2-reverse-0.25.mp3", 0.25}};
 constexpr WipeSound kForwardWipeSounds[] = {{u"color-wipe-transit1-1.21.mp3", 1.21},
                                             {u"color-wipe-transit2-1.07.mp3", 1.07}};
-// Seconds of fade at either end of a swish, as a fraction of the transition.
+// The fade at either end of a swish: a fraction of the transition's span, not seconds.
 constexpr float kWipeSoundFade = 0.025f;
 constexpr float kWipeSoundLevelDb = -6.0f;
 

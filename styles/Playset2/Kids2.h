@@ -1,10 +1,12 @@
 #pragma once
 // Kids2, the style of Playset2: drawn buses, trains, pencils and birthday
-// candles. Cuts fall on a ten-step pattern at 110 beats a minute; calm music
-// gets longer cuts joined by colour wipes and spins, loud music short hard
-// cuts. Every boundary that takes a transition gets the next of fifty wipes
-// and spins made at Initialize, each with its own swish. Twenty-three overlay
-// animations play over the movie with the sounds of the things they show.
+// candles. Cuts fall on a ten-step pattern at the music's tempo (110 beats a
+// minute without music); calm music gets longer cuts joined by colour wipes
+// and spins, loud music short hard cuts. Every boundary that takes a transition
+// gets the next of fifty wipes and spins made at Initialize: each wipe with its
+// own swish, while the three spins of each direction are shared objects that
+// all play the swish attached to them last. Twenty-three overlay animations
+// play over the movie with the sounds of the things they show.
 #include <cstdint>
 #include <memory>
 

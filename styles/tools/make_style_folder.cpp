@@ -7,12 +7,11 @@
 
 #include "styles/tools/FolderManifest.h"
 #include "styles/tools/StyleFolderWriter.h"
+#include "tests/support/ToolArguments.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: make_style_folder <manifest> <folder>\n";
-    return 2;
-  }
+  if (const auto status = testing_support::CheckToolArguments(argc, argv, 2, "make_style_folder <manifest> <folder>"))
+    return *status;
   try {
     style_folder::WriteStyleFolder(style_folder::ReadFolderManifest(argv[1]), argv[2]);
   } catch (const std::exception& error) {

@@ -3,6 +3,7 @@
 // the inputs it must refuse, each with its exit status, its message and no
 // output left behind.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/mediawriters/testing/Files.h"
@@ -49,6 +51,12 @@ class MakeMovieRun {
 
   // Runs the tool; standard error goes to `errFd` when it is given.
   Ran Run(const std::vector<std::string>& arguments, const std::vector<std::string>& env = {}, int errFd = -1) const {
+    return Wait(Start(arguments, env, errFd), errFd >= 0);
+  }
+
+  // Starts the tool as Run does, without waiting for it.
+  pid_t Start(const std::vector<std::string>& arguments, const std::vector<std::string>& env = {},
+              int errFd = -1) const {
     std::vector<std::string> texts{kTool};
     texts.insert(texts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -64,9 +72,8 @@ class MakeMovieRun {
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    const std::string outFile = (dir_.path() / ".tmp" / "stdout").string();
-    const std::string errFile = (dir_.path() / ".tmp" / "stderr").string();
     const std::string where = dir_.path().string();
+    const std::string outFile = OutFile(), errFile = ErrFile();
     const pid_t child = fork();
     if (child == 0) {
       const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -75,17 +82,26 @@ class MakeMovieRun {
       ::execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
+    return child;
+  }
+
+  // Waits for a run that Start began; its standard error is read unless it
+  // went elsewhere. A run that a signal ended has the status -1.
+  Ran Wait(pid_t child, bool errElsewhere) const {
     Ran ran;
     int status = 0;
     if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) ran.status = WEXITSTATUS(status);
-    ran.out = ReadFile(outFile);
-    ran.err = errFd >= 0 ? "" : ReadFile(errFile);
-    fs::remove(outFile);
-    fs::remove(errFile);
+    ran.out = ReadFile(OutFile());
+    ran.err = errElsewhere ? "" : ReadFile(ErrFile());
+    fs::remove(OutFile());
+    fs::remove(ErrFile());
     return ran;
   }
 
  private:
+  std::string OutFile() const { return (temp() / "stdout").string(); }
+  std::string ErrFile() const { return (temp() / "stderr").string(); }
+
   testing_support::TempDir dir_;
 };
 
@@ -228,6 +244,55 @@ TEST(MakeMovieTool, DrawsTheProgressBarOnATerminal) {
                           "\rWriting the preview [##############################] 100%",
                           "\rWriting the timeline [##############################] 100%"})
     EXPECT_NE(drawn.find(bar), std::string::npos) << bar << " in " << drawn;
+}
+
+// Reads `fd` until `until` has come, or to its end when `until` is empty.
+std::string ReadFrom(int fd, std::string_view until = {}) {
+  std::string text;
+  char buffer[512];
+  while (until.empty() || text.find(until) == std::string::npos) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+// A signal while the style constructs (the test module holds its construction
+// until it is cancelled): the tool cancels the construction through the style,
+// removes the movie and the title and credits it had staged and its private
+// registry, and says in one line why it stopped, with the shell's status.
+TEST(MakeMovieTool, ASignalCancelsTheConstructionAndLeavesNothingBehind) {
+  struct Case {
+    int signal;
+    int status;
+    const char* name;
+  };
+  for (const Case c : {Case{SIGINT, 130, "SIGINT"}, Case{SIGTERM, 143, "SIGTERM"}, Case{SIGHUP, 129, "SIGHUP"}}) {
+    MakeMovieRun run;
+    int err[2];
+    ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    const pid_t child =
+        run.Start({"--style", kTestModule, "--titles"}, {"ZORAL_TESTSET_HOLD=SelectCutPoints"}, err[1]);
+    ::close(err[1]);
+    std::string said = ReadFrom(err[0], "until the construction is cancelled\n");
+    ASSERT_NE(said.find("Testset: holding in SelectCutPoints"), std::string::npos) << c.name << ": " << said;
+    const std::vector<std::string> staged = run.Left();
+    EXPECT_EQ(staged.size(), 3u) << c.name << ": the movie, its title and its credits are staged";
+    for (const std::string& name : staged) EXPECT_TRUE(name.starts_with("movie.")) << name;
+
+    ASSERT_EQ(::kill(child, c.signal), 0);
+    const Ran ran = run.Wait(child, true);
+    said += ReadFrom(err[0]);
+    ::close(err[0]);
+    EXPECT_EQ(ran.status, c.status) << c.name << ": " << said;
+    EXPECT_TRUE(said.ends_with("cancelled\nmake_movie: interrupted by " + std::string(c.name) +
+                               "; nothing was written\n"))
+        << said;
+    EXPECT_EQ(ran.out, "") << c.name;
+    EXPECT_EQ(run.Left(), std::vector<std::string>{}) << c.name << ": no staged file stays";
+    EXPECT_TRUE(fs::is_empty(run.temp())) << c.name << ": the private registry went with the run";
+  }
 }
 
 }  // namespace

@@ -113,10 +113,14 @@ class Advised {
 // Drives the style as the host does and gives the saved build as XTL.
 class HostRun {
  public:
-  HostRun(const StyleChoice& choice, IZRStyle& style, IZRAppInfo* appInfo, host::ProgressBar& bar)
-      : name_(choice.name), style_(style), appInfo_(appInfo), bar_(bar) {}
+  HostRun(const StyleChoice& choice, IZRStyle& style, IZRAppInfo* appInfo, host::ProgressBar& bar,
+          Interruption& interruption)
+      : name_(choice.name), style_(style), appInfo_(appInfo), bar_(bar), interruption_(interruption) {}
 
   std::string Make(const MovieOptions& options, MovieSummary& summary) {
+    // A signal asks the style to stop its construction as a host's cancel
+    // button does; any step stops the run once the call returns.
+    const Interruption::CancelScope cancelling(interruption_, [this] { style_.CancelConstruction(); });
     Advised advised(style_, bar_, name_);
     Check(style_.Initialize(), "Initialize");
     Check(style_.UpdateStyleData(appInfo_), "UpdateStyleData");
@@ -126,6 +130,7 @@ class HostRun {
     bar_.Label("Making the movie");
     const HRESULT hr = style_.ConstructZoral(appInfo_, nullptr);
     bar_.Flush();
+    interruption_.Check();
     if (hr == S_FALSE) CannotMake(name_ + " did not make the movie: the construction was cancelled (S_FALSE)");
     if (hr == E_OUTOFMEMORY)
       CannotMake(name_ + " did not make the movie: there is no temporary space for it (E_OUTOFMEMORY)");
@@ -134,6 +139,7 @@ class HostRun {
     Check(style_.SetTimelineFormat(VideoFormat(options.format), kAudioFormat), "SetTimelineFormat");
     Write("Writing the preview", 1);
     ATL::CComPtr<IAMTimeline> saved = Write("Writing the timeline", 0);
+    interruption_.Check();
 
     ZR_ZORAL_MAKE_STATUS status{};
     Check(style_.GetPostMakeStatus(&status), "GetPostMakeStatus");
@@ -153,6 +159,7 @@ class HostRun {
 
  private:
   void Check(HRESULT hr, const char* call) const {
+    interruption_.Check();
     if (FAILED(hr)) CannotMake(name_ + ": " + call + " failed (" + HresultText(hr) + ")");
   }
 
@@ -170,6 +177,7 @@ class HostRun {
   IZRStyle& style_;
   IZRAppInfo* appInfo_;
   host::ProgressBar& bar_;
+  Interruption& interruption_;
 };
 
 // The module's title (`title`) or credits with the default texts, as XTL.
@@ -199,9 +207,11 @@ std::string StyleName(IZRStyle& style) {
 
 }  // namespace
 
-MovieSummary MakeMovie(const MovieOptions& options, const BuildFiles& build, host::ProgressBar& bar) {
+MovieSummary MakeMovie(const MovieOptions& options, const BuildFiles& build, host::ProgressBar& bar,
+                       Interruption& interruption) {
   const StyleChoice choice = ChooseStyle(options.style, build.modules);
   host::MediaDescription media = LoadDescription(options, build);
+  interruption.Check();
   std::vector<OutputFile> outputs = StageOutputs(options);
 
   MovieSummary summary;
@@ -212,6 +222,7 @@ MovieSummary MakeMovie(const MovieOptions& options, const BuildFiles& build, hos
   const StyleClasses classes = RegisterStyle(choice);
   summary.progId = classes.progId;
   summary.module = classes.module;
+  interruption.Check();
 
   ServedHost host(std::move(media));
   {
@@ -219,12 +230,15 @@ MovieSummary MakeMovie(const MovieOptions& options, const BuildFiles& build, hos
     const HRESULT hr = style.CoCreateInstance(classes.style, nullptr, CLSCTX_INPROC_SERVER);
     if (FAILED(hr)) CannotMake("the style " + choice.name + " cannot be created: " + HresultText(hr));
     summary.styleName = StyleName(*style);
-    outputs[0].Set(HostRun(choice, *style, host.AppInfo(), bar).Make(options, summary));
+    outputs[0].Set(HostRun(choice, *style, host.AppInfo(), bar, interruption).Make(options, summary));
   }
   if (options.titles) {
     outputs[1].Set(RenderText(classes, choice.name, true, options));
+    interruption.Check();
     outputs[2].Set(RenderText(classes, choice.name, false, options));
   }
+  // The last point a signal stops the run at: the outputs are then made whole.
+  interruption.Check();
   for (OutputFile& output : outputs) {
     output.Commit();
     summary.written.push_back(output.Target());

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "host/ProgressBar.h"
+#include "host/tools/make_movie/Interruption.h"
 #include "host/tools/make_movie/MovieOptions.h"
 #include "host/tools/make_movie/MovieSummary.h"
 #include "host/tools/make_movie/StyleChoice.h"
@@ -19,7 +20,10 @@ struct BuildFiles {
 };
 
 // Makes the movie and says what it made. Throws MovieError with the exit
-// status of the failure; nothing is written then.
-MovieSummary MakeMovie(const MovieOptions& options, const BuildFiles& build, host::ProgressBar& bar);
+// status of the failure, or Interrupted when a signal stopped it; nothing is
+// written then. A signal that comes once the outputs are being made whole
+// stops nothing: the caller finds it in `interruption`.
+MovieSummary MakeMovie(const MovieOptions& options, const BuildFiles& build, host::ProgressBar& bar,
+                       Interruption& interruption);
 
 }  // namespace make_movie

@@ -2,7 +2,9 @@
 // style modules, as the host would, and writes it as XTL. A progress bar goes
 // to standard error when that is a terminal; what was made goes to standard
 // output. Exit status 0 when the movie was made, 1 for a usage or input error,
-// 2 when the style cannot make it, 3 when an output cannot be written.
+// 2 when the style cannot make it, 3 when an output cannot be written, and 128
+// + the signal's number when SIGINT, SIGTERM or SIGHUP stopped it (130, 143,
+// 129): the style's construction is cancelled and nothing is written.
 #include <unistd.h>
 
 #include <exception>
@@ -30,11 +32,18 @@ make_movie::BuildFiles ThisBuild() {
   return build;
 }
 
+int Stopped(const make_movie::Interrupted& stop) {
+  std::cerr << "make_movie: " << stop.what() << "; nothing was written\n";
+  return stop.status();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using make_movie::ExitStatus;
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  // Before any other thread starts, so that every thread blocks the signals.
+  make_movie::Interruption interruption;
   try {
     const make_movie::MovieOptions options = make_movie::ParseMovieOptions(arguments);
     if (options.help) {
@@ -42,13 +51,23 @@ int main(int argc, char** argv) {
       return 0;
     }
     auto bar = host::ProgressBar::Create(STDERR_FILENO, isatty(STDERR_FILENO) == 1);
-    const make_movie::MovieSummary summary = make_movie::MakeMovie(options, ThisBuild(), *bar);
+    const make_movie::MovieSummary summary = make_movie::MakeMovie(options, ThisBuild(), *bar, interruption);
     std::cout << make_movie::FormatSummary(summary) << std::flush;
+    if (const int signal = interruption.Signal()) {
+      std::cerr << "make_movie: interrupted by " << make_movie::SignalName(signal) << " once the movie was written\n";
+      return make_movie::Interrupted(signal).status();
+    }
     return std::cout ? static_cast<int>(ExitStatus::Made) : static_cast<int>(ExitStatus::CannotWrite);
+  } catch (const make_movie::Interrupted& stop) {
+    return Stopped(stop);
   } catch (const make_movie::MovieError& error) {
+    // A failure after a signal came may be the cancel's doing: the signal is
+    // what stopped the run.
+    if (interruption.Signal()) return Stopped(make_movie::Interrupted(interruption.Signal()));
     std::cerr << "make_movie: " << error.what() << '\n';
     return static_cast<int>(error.status());
   } catch (const std::exception& error) {
+    if (interruption.Signal()) return Stopped(make_movie::Interrupted(interruption.Signal()));
     std::cerr << "make_movie: " << error.what() << '\n';
     return static_cast<int>(ExitStatus::StyleCannotMake);
   }
