@@ -2,9 +2,12 @@
 // it: the style's module registered in a private registry file, then
 // Initialize, UpdateStyleData, GetDurations, ConstructZoral, SetTimelineFormat
 // and ProcessZoralTimeLine for the preview and for saving. On the example (six
-// videos, four pictures, a three-minute song) and on a generated hour of video
-// with sixteen pictures and a four-minute song. The benchmarks are named
-// BM_StyleMovie/KidsN/example and BM_StyleMovie/KidsN/hour.
+// videos, four pictures, a three-minute song), on a generated hour of video
+// with sixteen pictures and a four-minute song, on ten such hours with a
+// 20-minute song, and on archives of 250, 1000 and 4000 copies of a 42 s clip
+// without analysis (3 to 47 hours) for a minute of movie. The benchmarks are
+// named BM_StyleMovie/KidsN/example, .../hour, .../ten-hours and
+// .../lean-250, .../lean-1000, .../lean-4000.
 //
 // Reported per movie: the process's CPU time (all threads; each movie's host
 // and style object are made and dropped outside the timing), the peak resident
@@ -192,7 +195,7 @@ void BM_StyleMovie(benchmark::State& state, int n, Media source) {
     try {
       media = host::LoadMediaDescription(source.description, source.folder);
     } catch (const std::exception& failure) {
-      // The hour's media are written by the target `benchmarks`.
+      // The generated media are written by the target `benchmarks`.
       state.SkipWithError((std::string(source.description) + ": " + failure.what()).c_str());
     }
     if (!registered.Error().empty()) state.SkipWithError(registered.Error().c_str());
@@ -232,10 +235,14 @@ void BM_StyleMovie(benchmark::State& state, int n, Media source) {
   CoUninitialize();
 }
 
-// Every style on the example and on the hour.
+// Every style on every media.
 [[maybe_unused]] const bool kRegistered = [] {
   const Media sources[] = {{"example", ZORAL_EXAMPLE_DESCRIPTION, ZORAL_EXAMPLE_MEDIA, true},
-                           {"hour", ZORAL_HOUR_DESCRIPTION, ZORAL_HOUR_MEDIA, false}};
+                           {"hour", ZORAL_BENCH_MEDIA "/hour.json", ZORAL_BENCH_MEDIA, false},
+                           {"ten-hours", ZORAL_BENCH_MEDIA "/ten-hours.json", ZORAL_BENCH_MEDIA, false},
+                           {"lean-250", ZORAL_BENCH_MEDIA "/lean-250.json", ZORAL_BENCH_MEDIA, false},
+                           {"lean-1000", ZORAL_BENCH_MEDIA "/lean-1000.json", ZORAL_BENCH_MEDIA, false},
+                           {"lean-4000", ZORAL_BENCH_MEDIA "/lean-4000.json", ZORAL_BENCH_MEDIA, false}};
   for (int n = 1; n <= make_movie::kStyleModules; ++n)
     for (const Media& source : sources)
       benchmark::RegisterBenchmark(("BM_StyleMovie/Kids" + std::to_string(n) + "/" + source.name).c_str(),

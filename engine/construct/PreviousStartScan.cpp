@@ -139,10 +139,15 @@ PreviousStartScan::PreviousStartScan(std::span<const float> gap, Instructions in
     if (penalty > 0.0f) throw std::invalid_argument("PreviousStartScan: a gap penalty above 0");
   reversedGap_.assign(gap.rbegin(), gap.rend());
   reversedGap_.resize(gap.size() + kBlock, kNothing);
+  // Held as the largest so far, the bound needs no order of the penalties.
+  gapBound_.resize(gap.size());
+  float largest = kNothing;
+  for (std::size_t e = 0; e < gap.size(); ++e) gapBound_[e] = largest = std::max(largest, gap[e]);
   const std::size_t blocks = (gap.size() + kBlock - 1) / kBlock;
   previous_.resize(blocks * kBlock);
-  blockMaximum_.resize(blocks);
-  laterMaximum_.resize(blocks);
+  leaves_ = 1;
+  while (static_cast<std::size_t>(leaves_) < blocks) leaves_ *= 2;
+  maximum_.assign(2 * static_cast<std::size_t>(leaves_), kNothing);
 }
 
 void PreviousStartScan::ChooseReference(std::span<const float> gap, std::span<const float> previous,
@@ -166,48 +171,68 @@ void PreviousStartScan::ChooseReference(std::span<const float> gap, std::span<co
   }
 }
 
-void PreviousStartScan::Choose(std::span<const float> previous, std::span<float> row, std::span<std::int32_t> choices) {
-  RequireSameLengths(static_cast<std::size_t>(slack_), previous, row, choices);
-  const std::int32_t slack = slack_;
-  const auto blocks = static_cast<std::int32_t>(blockMaximum_.size());
-  std::copy(previous.begin(), previous.end(), previous_.begin());
-  std::fill(previous_.begin() + slack + 1, previous_.end(), kNothing);
-
-  // The largest number of each block and of everything from it on; values
-  // that are not numbers never win and do not count.
+void PreviousStartScan::BuildMaxima() {
+  const auto blocks = static_cast<std::int32_t>(previous_.size()) / kBlock;
   for (std::int32_t b = 0; b < blocks; ++b) {
+    // std::max keeps its first operand when the second is not a number.
     float largest = kNothing;
     for (std::int32_t k = 0; k < kBlock; ++k) largest = std::max(largest, previous_[b * kBlock + k]);
-    blockMaximum_[b] = largest;
+    maximum_[leaves_ + b] = largest;
   }
-  float later = kNothing;
-  for (std::int32_t b = blocks - 1; b >= 0; --b) {
-    later = std::max(later, blockMaximum_[b]);
-    laterMaximum_[b] = later;
-  }
+  for (std::int32_t node = leaves_ - 1; node >= 1; --node)
+    maximum_[node] = std::max(maximum_[2 * node], maximum_[2 * node + 1]);
+}
 
+std::int32_t PreviousStartScan::ChooseOne(std::int32_t t, std::int32_t choice, float& best) const {
   const float* prev = previous_.data();
-  std::int32_t choice = 0;
-  for (std::int32_t t = 0; t <= slack; ++t) {
-    // gap[t - j] == gapOf[j]
-    const float* gapOf = reversedGap_.data() + (slack - t);
-    std::int32_t bestJ = choice;
-    float best = prev[choice] + gapOf[choice];
-    // A first value that is not a number is never replaced.
-    const std::int32_t from = std::isnan(best) ? t + 1 : choice + 1;
-    for (std::int32_t block = from / kBlock; from <= t && block <= t / kBlock; ++block) {
-      // previous[j] + gap <= previous[j]: no j from here on can beat a best at
-      // least as large as every previous value from here on.
-      if (laterMaximum_[block] <= best) break;
-      if (blockMaximum_[block] <= best) continue;
-      const std::int32_t base = block * kBlock;
-      const std::int32_t winner = blockWinner_(prev + base, gapOf + base, best, std::max(from, base) - base,
-                                               std::min(t, base + kBlock - 1) - base);
-      if (winner < 0) continue;
-      bestJ = base + winner;
-      best = prev[bestJ] + gapOf[bestJ];
+  // gap[t - j] == gapOf[j]
+  const float* gapOf = reversedGap_.data() + (slack_ - t);
+  std::int32_t bestJ = choice;
+  best = prev[choice] + gapOf[choice];
+  // A first value that is not a number is never replaced.
+  if (std::isnan(best)) return bestJ;
+  const std::int32_t from = choice + 1;
+  if (from > t) return bestJ;
+  const std::int32_t firstLeaf = from / kBlock, lastLeaf = t / kBlock;
+
+  // The nodes still to visit, the leftmost on top: node, first leaf, leaf count.
+  struct Pending {
+    std::int32_t node, first, count;
+  };
+  Pending pending[64];
+  int depth = 0;
+  pending[depth++] = {1, 0, leaves_};
+  while (depth > 0) {
+    const Pending at = pending[--depth];
+    if (at.first > lastLeaf || at.first + at.count <= firstLeaf) continue;
+    // Every j the node holds from a on gives at most its largest previous
+    // value plus the largest penalty of a gap up to t - a.
+    const std::int32_t a = std::max(at.first * kBlock, from);
+    if (maximum_[at.node] + gapBound_[t - a] <= best) continue;
+    if (at.count > 1) {
+      const std::int32_t half = at.count / 2;
+      pending[depth++] = {2 * at.node + 1, at.first + half, half};
+      pending[depth++] = {2 * at.node, at.first, half};
+      continue;
     }
-    choice = bestJ;
+    const std::int32_t base = at.first * kBlock;
+    const std::int32_t winner = blockWinner_(prev + base, gapOf + base, best, a - base, std::min(t, base + kBlock - 1) - base);
+    if (winner < 0) continue;
+    bestJ = base + winner;
+    best = prev[bestJ] + gapOf[bestJ];
+  }
+  return bestJ;
+}
+
+void PreviousStartScan::Choose(std::span<const float> previous, std::span<float> row, std::span<std::int32_t> choices) {
+  RequireSameLengths(static_cast<std::size_t>(slack_), previous, row, choices);
+  std::copy(previous.begin(), previous.end(), previous_.begin());
+  std::fill(previous_.begin() + slack_ + 1, previous_.end(), kNothing);
+  BuildMaxima();
+  std::int32_t choice = 0;
+  for (std::int32_t t = 0; t <= slack_; ++t) {
+    float best;
+    choice = ChooseOne(t, choice, best);
     row[t] += best;
     choices[t] = choice;
   }

@@ -8,14 +8,17 @@
 // value is added to row[t].
 //
 // Choose gives exactly the choices and sums of ChooseReference, the
-// straightforward scan, much faster. It works on blocks of 32 starts:
-//  - a later j can only win when previous[j] itself exceeds the best value so
-//    far (the gap penalty is not above 0), so blocks whose largest previous
-//    value does not are skipped, and the scan ends where no later block has one;
-//  - in a block that may hold a winner, scanning in order ends at the first of
-//    the block's largest values when that exceeds the best so far, and nowhere
-//    new otherwise, which many values at a time find at once. The sums are the
-//    scalar ones: single precision, nothing fused.
+// straightforward scan, in near-linear time on the rows a construction meets.
+// The previous row lies in leaves of 32 starts under a tree of range maxima
+// (values that are not numbers left out). For the starts j from a on, no sum
+// exceeds max(previous over them) + the largest penalty for a gap of at most
+// t - a, and single-precision addition rounds monotonically, so the bound
+// holds for the rounded sums too. The tree is walked from left to right and a
+// range is skipped unless its bound is strictly greater than the best value so
+// far: nothing in it could replace the best, by the scan's own tie rule. A
+// bound that is not a number skips nothing. The leaves left are scanned many
+// sums at a time for the first of their largest sums above the best; the sums
+// are the scalar ones: single precision, nothing fused.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -46,14 +49,24 @@ class PreviousStartScan {
                                          std::int32_t last);
 
  private:
+  // Builds the tree of range maxima over previous_.
+  void BuildMaxima();
+  // The choice for t, starting from `choice`; its value into `best`.
+  std::int32_t ChooseOne(std::int32_t t, std::int32_t choice, float& best) const;
+
   std::int32_t slack_;
   // reversedGap_[k] = gap[D - k], then a block of padding: for a fixed t the
   // penalties of increasing j lie side by side, from reversedGap_[D - t].
   std::vector<float> reversedGap_;
-  // The previous row, padded to whole blocks.
+  // gapBound_[e]: the largest penalty of gaps 0 .. e (those that are numbers).
+  std::vector<float> gapBound_;
+  // The previous row, padded to whole leaves.
   std::vector<float> previous_;
-  std::vector<float> blockMaximum_;
-  std::vector<float> laterMaximum_;  // the largest of the block and all after it
+  // A tree over the leaves, whose count is padded to a power of two: node 1
+  // is the root, node n has children 2n and 2n + 1, leaf b is node leaves_ + b.
+  // Each holds the largest number of previous_ under it.
+  std::int32_t leaves_;
+  std::vector<float> maximum_;
   BlockWinnerFn blockWinner_;
 };
 

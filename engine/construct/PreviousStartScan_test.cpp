@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -84,6 +85,82 @@ TEST(PreviousStartScan, GivesExactlyTheChoicesOfTheStraightforwardScan) {
     if (!PreviousStartScan::Supported(instructions)) continue;
     SCOPED_TRACE(static_cast<int>(instructions));
     HoldToReference(instructions);
+  }
+}
+
+// Rows worst for skipping ranges by their bounds, by name: long runs of ties,
+// sums that tie after rounding, values that are not numbers where the scan
+// starts or stays, a lone high value at either end.
+std::vector<float> WorstRow(const std::string& kind, const std::vector<float>& gap, std::mt19937& random) {
+  const std::size_t length = gap.size();
+  const std::size_t slack = length - 1;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+  std::vector<float> row(length, 0.25f);
+  if (kind == "all -10") std::fill(row.begin(), row.end(), -10.0f);
+  for (std::size_t j = 0; j < length; ++j) {
+    // previous[j] + gap[D - j] is 0 for every j: all sums for t = D tie, and
+    // nearly so for every t.
+    if (kind == "rising like -G") row[j] = -gap[slack - j];
+    if (kind == "rising like -G, stepped") row[j] = -gap[slack - (j - j % 3)];
+    if (kind == "rising like -G, noisy") row[j] = -gap[slack - j] + uniform(random) * 1e-6f;
+    if (kind == "random" || kind == "NaN first" || kind == "NaNs inside") row[j] = uniform(random);
+    if (kind == "NaNs inside" && j % 7 == 3) row[j] = nan;
+    if (kind == "all NaN") row[j] = nan;
+    if (kind == "rising") row[j] = static_cast<float>(j) * 0.001f;
+    if (kind == "falling") row[j] = -static_cast<float>(j) * 0.001f;
+  }
+  if (kind == "NaN first") row[0] = nan;
+  if (kind == "high first") row[0] = 5.0f;
+  if (kind == "high last") row[slack] = 5.0f;
+  // Infinite starts win where they lie; an infinite penalty after them makes
+  // the value at the kept choice not a number.
+  if (kind == "infinite inside") row[slack / 2] = std::numeric_limits<float>::infinity();
+  return row;
+}
+
+// Gap tables: the partition's own, and tables that fall, hold infinite
+// penalties or values that are not numbers, which the bounds must survive.
+std::vector<float> GapTable(const std::string& kind, std::size_t slack) {
+  std::vector<float> gap = GapPenalties(slack);
+  for (std::size_t e = 0; e < gap.size(); ++e) {
+    if (kind == "falling") gap[e] = -0.001f * static_cast<float>(e);
+    if (kind == "infinite after 3" && e > 3) gap[e] = -std::numeric_limits<float>::infinity();
+    if (kind == "NaN at 0" && e == 0) gap[e] = std::numeric_limits<float>::quiet_NaN();
+    if (kind == "NaN every 5th" && e % 5 == 2) gap[e] = std::numeric_limits<float>::quiet_NaN();
+  }
+  return gap;
+}
+
+TEST(PreviousStartScan, WorstRowsForTheBoundsGiveTheStraightforwardChoices) {
+  using Instructions = PreviousStartScan::Instructions;
+  const char* rows[] = {"flat",  "all -10",   "rising like -G", "rising like -G, stepped", "rising like -G, noisy",
+                        "random", "NaN first", "NaNs inside",   "all NaN",  "rising", "falling", "high first",
+                        "high last", "infinite inside"};
+  const char* gaps[] = {"partition", "falling", "infinite after 3", "NaN at 0", "NaN every 5th"};
+  // Slacks of 1, 2, a leaf and past it, and enough leaves for a tree of
+  // several levels.
+  const std::size_t slacks[] = {0, 1, 2, 31, 32, 33, 63, 64, 65, 1000, 2100};
+  std::mt19937 random(7);
+  for (auto instructions : {Instructions::kPortable, Instructions::kAvx2, Instructions::kAvx512, Instructions::kBest}) {
+    if (!PreviousStartScan::Supported(instructions)) continue;
+    for (const char* gapKind : gaps) {
+      for (std::size_t slack : slacks) {
+        const std::vector<float> gap = GapTable(gapKind, slack);
+        PreviousStartScan scan(gap, instructions);
+        for (const char* rowKind : rows) {
+          const std::vector<float> previous = WorstRow(rowKind, gap, random);
+          std::vector<float> fastRow(slack + 1, 1.0f), referenceRow(slack + 1, 1.0f);
+          std::vector<std::int32_t> fast(slack + 1), reference(slack + 1);
+          scan.Choose(previous, fastRow, fast);
+          PreviousStartScan::ChooseReference(gap, previous, referenceRow, reference);
+          const auto where = ::testing::Message() << "instructions " << static_cast<int>(instructions) << ", gap "
+                                                  << gapKind << ", slack " << slack << ", row " << rowKind;
+          ASSERT_EQ(fast, reference) << where;
+          ASSERT_TRUE(SameBits(fastRow, referenceRow)) << where;
+        }
+      }
+    }
   }
 }
 
