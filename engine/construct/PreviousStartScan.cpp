@@ -143,6 +143,10 @@ PreviousStartScan::PreviousStartScan(std::span<const float> gap, Instructions in
   gapBound_.resize(gap.size());
   float largest = kNothing;
   for (std::size_t e = 0; e < gap.size(); ++e) gapBound_[e] = largest = std::max(largest, gap[e]);
+  rising_ = std::is_sorted(gap.begin(), gap.end()) && std::none_of(gap.begin(), gap.end(), [](float p) {
+              return std::isnan(p);
+            });
+  records_.resize(gap.size());
   const std::size_t blocks = (gap.size() + kBlock - 1) / kBlock;
   previous_.resize(blocks * kBlock);
   leaves_ = 1;
@@ -183,14 +187,11 @@ void PreviousStartScan::BuildMaxima() {
     maximum_[node] = std::max(maximum_[2 * node], maximum_[2 * node + 1]);
 }
 
-std::int32_t PreviousStartScan::ChooseOne(std::int32_t t, std::int32_t choice, float& best) const {
+std::int32_t PreviousStartScan::RangeChoice(std::int32_t t, std::int32_t choice, float& best) const {
   const float* prev = previous_.data();
   // gap[t - j] == gapOf[j]
   const float* gapOf = reversedGap_.data() + (slack_ - t);
   std::int32_t bestJ = choice;
-  best = prev[choice] + gapOf[choice];
-  // A first value that is not a number is never replaced.
-  if (std::isnan(best)) return bestJ;
   const std::int32_t from = choice + 1;
   if (from > t) return bestJ;
   const std::int32_t firstLeaf = from / kBlock, lastLeaf = t / kBlock;
@@ -216,10 +217,48 @@ std::int32_t PreviousStartScan::ChooseOne(std::int32_t t, std::int32_t choice, f
       continue;
     }
     const std::int32_t base = at.first * kBlock;
-    const std::int32_t winner = blockWinner_(prev + base, gapOf + base, best, a - base, std::min(t, base + kBlock - 1) - base);
+    const std::int32_t winner =
+        blockWinner_(prev + base, gapOf + base, best, a - base, std::min(t, base + kBlock - 1) - base);
     if (winner < 0) continue;
     bestJ = base + winner;
     best = prev[bestJ] + gapOf[bestJ];
+  }
+  return bestJ;
+}
+
+std::int32_t PreviousStartScan::RecordChoice(std::int32_t t, std::int32_t choice, float& best) const {
+  const float* prev = previous_.data();
+  // gap[t - j] == gapOf[j]
+  const float* gapOf = reversedGap_.data() + (slack_ - t);
+  std::int32_t bestJ = choice;
+  // Runs of records still to visit, the leftmost on top: records_[first ..
+  // last - 1]. Records rise, so the last of a run has its largest previous
+  // value; penalties fall with j, so the first has its largest penalty.
+  struct Pending {
+    std::int32_t first, last;
+  };
+  Pending pending[64];
+  int depth = 0;
+  pending[depth++] = {first_, last_};
+  while (depth > 0) {
+    const Pending at = pending[--depth];
+    const float top = prev[records_[at.last - 1]];
+    if (top + gapOf[records_[at.first]] <= best) continue;
+    if (at.last - at.first > kFewRecords) {
+      const std::int32_t middle = at.first + (at.last - at.first) / 2;
+      pending[depth++] = {middle, at.last};
+      pending[depth++] = {at.first, middle};
+      continue;
+    }
+    for (std::int32_t k = at.first; k < at.last; ++k) {
+      const std::int32_t j = records_[k];
+      if (top + gapOf[j] <= best) break;
+      const float value = prev[j] + gapOf[j];
+      if (value > best) {
+        best = value;
+        bestJ = j;
+      }
+    }
   }
   return bestJ;
 }
@@ -228,11 +267,26 @@ void PreviousStartScan::Choose(std::span<const float> previous, std::span<float>
   RequireSameLengths(static_cast<std::size_t>(slack_), previous, row, choices);
   std::copy(previous.begin(), previous.end(), previous_.begin());
   std::fill(previous_.begin() + slack_ + 1, previous_.end(), kNothing);
-  BuildMaxima();
+  if (!rising_) BuildMaxima();
+  const float* prev = previous_.data();
+  first_ = last_ = 0;
   std::int32_t choice = 0;
   for (std::int32_t t = 0; t <= slack_; ++t) {
-    float best;
-    choice = ChooseOne(t, choice, best);
+    // With penalties that never fall, a j whose previous value is no greater
+    // than that of an earlier j in the scan never wins, nor can any j beat the
+    // choice without exceeding its previous value: only the records, the
+    // starts that exceed every one from the choice to them, can win.
+    if (t > choice && prev[t] > prev[first_ < last_ ? records_[last_ - 1] : choice]) records_[last_++] = t;
+    float best = prev[choice] + reversedGap_[slack_ - t + choice];
+    // A first value that is not a number is never replaced.
+    if (!std::isnan(best)) {
+      if (!rising_)
+        choice = RangeChoice(t, choice, best);
+      else if (first_ < last_)
+        choice = RecordChoice(t, choice, best);
+      // The records after the new choice are those from it on.
+      while (first_ < last_ && records_[first_] <= choice) ++first_;
+    }
     row[t] += best;
     choices[t] = choice;
   }

@@ -51,8 +51,14 @@ class PreviousStartScan {
  private:
   // Builds the tree of range maxima over previous_.
   void BuildMaxima();
-  // The choice for t, starting from `choice`; its value into `best`.
-  std::int32_t ChooseOne(std::int32_t t, std::int32_t choice, float& best) const;
+  // The choice for t, starting from `choice` whose value `best` holds, by
+  // the bounds of the tree's ranges; the value chosen into `best`.
+  std::int32_t RangeChoice(std::int32_t t, std::int32_t choice, float& best) const;
+  // The same with rising penalties, by the bounds of runs of records.
+  std::int32_t RecordChoice(std::int32_t t, std::int32_t choice, float& best) const;
+
+  // Runs of up to this many records are read one by one.
+  static constexpr std::int32_t kFewRecords = 16;
 
   std::int32_t slack_;
   // reversedGap_[k] = gap[D - k], then a block of padding: for a fixed t the
@@ -67,6 +73,13 @@ class PreviousStartScan {
   // Each holds the largest number of previous_ under it.
   std::int32_t leaves_;
   std::vector<float> maximum_;
+  // Whether the penalties never fall (and are all numbers).
+  bool rising_;
+  // With rising penalties, the starts j after the choice up to t whose
+  // previous value exceeds that of the choice and of every start between,
+  // records_[first_ .. last_ - 1] in order.
+  std::vector<std::int32_t> records_;
+  std::int32_t first_ = 0, last_ = 0;
   BlockWinnerFn blockWinner_;
 };
 
