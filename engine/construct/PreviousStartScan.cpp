@@ -226,7 +226,8 @@ std::int32_t PreviousStartScan::RangeChoice(std::int32_t t, std::int32_t choice,
   return bestJ;
 }
 
-std::int32_t PreviousStartScan::RecordChoice(std::int32_t t, std::int32_t choice, float& best) const {
+std::int32_t PreviousStartScan::RecordChoice(std::int32_t t, std::int32_t choice, float& best, std::int32_t first,
+                                             std::int32_t last) const {
   const float* prev = previous_.data();
   // gap[t - j] == gapOf[j]
   const float* gapOf = reversedGap_.data() + (slack_ - t);
@@ -239,7 +240,7 @@ std::int32_t PreviousStartScan::RecordChoice(std::int32_t t, std::int32_t choice
   };
   Pending pending[64];
   int depth = 0;
-  pending[depth++] = {first_, last_};
+  pending[depth++] = {first, last};
   while (depth > 0) {
     const Pending at = pending[--depth];
     const float top = prev[records_[at.last - 1]];
@@ -269,23 +270,32 @@ void PreviousStartScan::Choose(std::span<const float> previous, std::span<float>
   std::fill(previous_.begin() + slack_ + 1, previous_.end(), kNothing);
   if (!rising_) BuildMaxima();
   const float* prev = previous_.data();
-  first_ = last_ = 0;
+  const float* reversedGap = reversedGap_.data();
+  std::int32_t* records = records_.data();
+  // With penalties that never fall, a j whose previous value is no greater
+  // than that of an earlier j in the scan never wins, nor can any j beat the
+  // choice without exceeding its previous value: only the records, the starts
+  // that exceed every one from the choice to them, can win. They are
+  // records[first .. last - 1]; `top` is the last one's previous value (the
+  // choice's while there is none).
+  std::int32_t first = 0, last = 0;
+  float top = prev[0];
   std::int32_t choice = 0;
   for (std::int32_t t = 0; t <= slack_; ++t) {
-    // With penalties that never fall, a j whose previous value is no greater
-    // than that of an earlier j in the scan never wins, nor can any j beat the
-    // choice without exceeding its previous value: only the records, the
-    // starts that exceed every one from the choice to them, can win.
-    if (t > choice && prev[t] > prev[first_ < last_ ? records_[last_ - 1] : choice]) records_[last_++] = t;
-    float best = prev[choice] + reversedGap_[slack_ - t + choice];
+    if (t > choice && prev[t] > top) {
+      records[last++] = t;
+      top = prev[t];
+    }
+    float best = prev[choice] + reversedGap[slack_ - t + choice];
     // A first value that is not a number is never replaced.
     if (!std::isnan(best)) {
-      if (!rising_)
+      if (!rising_) {
         choice = RangeChoice(t, choice, best);
-      else if (first_ < last_)
-        choice = RecordChoice(t, choice, best);
-      // The records after the new choice are those from it on.
-      while (first_ < last_ && records_[first_] <= choice) ++first_;
+      } else if (first < last && !(top + reversedGap[slack_ - t + records[first]] <= best)) {
+        choice = RecordChoice(t, choice, best, first, last);
+        // The records after the new choice are those from it on.
+        while (first < last && records[first] <= choice) ++first;
+      }
     }
     row[t] += best;
     choices[t] = choice;

@@ -54,8 +54,10 @@ class PreviousStartScan {
   // The choice for t, starting from `choice` whose value `best` holds, by
   // the bounds of the tree's ranges; the value chosen into `best`.
   std::int32_t RangeChoice(std::int32_t t, std::int32_t choice, float& best) const;
-  // The same with rising penalties, by the bounds of runs of records.
-  std::int32_t RecordChoice(std::int32_t t, std::int32_t choice, float& best) const;
+  // The same with rising penalties, by the bounds of runs of the records
+  // records_[first .. last - 1].
+  std::int32_t RecordChoice(std::int32_t t, std::int32_t choice, float& best, std::int32_t first,
+                            std::int32_t last) const;
 
   // Runs of up to this many records are read one by one.
   static constexpr std::int32_t kFewRecords = 16;
@@ -75,11 +77,10 @@ class PreviousStartScan {
   std::vector<float> maximum_;
   // Whether the penalties never fall (and are all numbers).
   bool rising_;
-  // With rising penalties, the starts j after the choice up to t whose
-  // previous value exceeds that of the choice and of every start between,
-  // records_[first_ .. last_ - 1] in order.
+  // With rising penalties, room for the records of a row: the starts j after
+  // the choice up to t whose previous value exceeds that of the choice and of
+  // every start between, in order.
   std::vector<std::int32_t> records_;
-  std::int32_t first_ = 0, last_ = 0;
   BlockWinnerFn blockWinner_;
 };
 

@@ -53,8 +53,13 @@ std::vector<float> Row(std::mt19937& random, std::size_t length, int kind) {
   return row;
 }
 
+// The same bits, but for which of two numbers that are not a number a sum of
+// them gives: that follows the order of the operands the compiler picks.
 bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0 && !(std::isnan(a[i]) && std::isnan(b[i]))) return false;
+  return true;
 }
 
 // The fast scan against the straightforward one, choice for choice and bit for
