@@ -140,7 +140,8 @@ Json Music(double song, const std::string& folder, Draws& draws) {
   for (double at = 0; at < song; at += 16) events.push_back({at, Level(draws.Between(0.5, 1))});
   music["events"] = events;
   Json intensity = Json::array();
-  for (double at = 0; at <= song; at += 2) intensity.push_back({at, Level((loud(at) ? 0.8 : 0.35) + draws.Between(0, 0.1))});
+  for (double at = 0; at <= song; at += 2)
+    intensity.push_back({at, Level((loud(at) ? 0.8 : 0.35) + draws.Between(0, 0.1))});
   music["intensity"] = intensity;
   Json sections = Json::array();
   for (int s = 0; s * kSection < song; ++s) {

@@ -87,6 +87,10 @@ void DPEngine::Setup(const ShotList& wanted, float totalLength, const std::vecto
     while (scene + 1 < features_.size() && sceneStarts[scene + 1] < at) ++scene;
     sceneOf_[j] = static_cast<std::int32_t>(scene);
   }
+  // Where each quantum's run of quanta of one scene ends.
+  runEnd_.assign(n, quanta_);
+  for (std::size_t j = n; j-- > 1;)
+    runEnd_[j - 1] = sceneOf_[j - 1] == sceneOf_[j] ? runEnd_[j] : static_cast<std::int32_t>(j);
 
   lengths_.clear();
   for (const ShotRecord& entry : wanted) {
@@ -248,23 +252,27 @@ void DPEngine::SegmentScores(std::size_t k, std::int64_t lo, std::int64_t slack,
   if (length > 0) {
     const auto windowSize = count + static_cast<std::size_t>(length) - 1;
     window_.assign(qualityTerm_.begin() + lo, qualityTerm_.begin() + lo + static_cast<std::int64_t>(windowSize));
-    WindowMeans(window_, length, means_);
-    for (std::size_t t = 0; t < count; ++t) scores[t] += means_[t];
-
     if (k < targets_.size() && k < weights_.size() && HasWeight(targets_[k], weights_[k])) {
+      // The distance of each quantum's scene from the target, a run of
+      // quanta of one scene at a time.
+      distanceWindow_.resize(windowSize);
       const std::vector<float> zero;
-      std::int32_t scene = -2;
-      float distance = 0.0f;
-      for (std::size_t w = 0; w < windowSize; ++w) {
+      for (std::size_t w = 0; w < windowSize;) {
         const std::int32_t at = sceneOf_[static_cast<std::size_t>(lo) + w];
-        if (at != scene) {
-          scene = at;
-          distance = Distance(at < 0 ? zero : features_[static_cast<std::size_t>(at)], targets_[k], weights_[k]);
-        }
-        window_[w] = distance;
+        const float distance =
+            Distance(at < 0 ? zero : features_[static_cast<std::size_t>(at)], targets_[k], weights_[k]);
+        const std::size_t end =
+            std::min(windowSize, static_cast<std::size_t>(runEnd_[static_cast<std::size_t>(lo) + w] - lo));
+        std::fill(distanceWindow_.data() + w, distanceWindow_.data() + end, distance);
+        w = end;
       }
+      // Both running sums in one pass: two chains side by side.
+      WindowMeans(window_, distanceWindow_, length, means_, distanceMeans_);
+      for (std::size_t t = 0; t < count; ++t) scores[t] += means_[t];
+      for (std::size_t t = 0; t < count; ++t) scores[t] += 1.0f - distanceMeans_[t];
+    } else {
       WindowMeans(window_, length, means_);
-      for (std::size_t t = 0; t < count; ++t) scores[t] += 1.0f - means_[t];
+      for (std::size_t t = 0; t < count; ++t) scores[t] += means_[t];
     }
   }
 
@@ -287,6 +295,29 @@ void DPEngine::WindowMeans(const std::vector<float>& values, std::int64_t length
     sum += values[s + l - 1];
     sum -= values[s - 1];
     means[s] = sum / static_cast<float>(length);
+  }
+}
+
+void DPEngine::WindowMeans(const std::vector<float>& values, const std::vector<float>& others, std::int64_t length,
+                           std::vector<float>& means, std::vector<float>& otherMeans) {
+  const auto l = static_cast<std::size_t>(length);
+  const std::size_t count = values.size() + 1 - l;
+  means.resize(count);
+  otherMeans.resize(count);
+  float sum = 0.0f, otherSum = 0.0f;
+  for (std::size_t j = 0; j < l; ++j) {
+    sum += values[j];
+    otherSum += others[j];
+  }
+  means[0] = sum / static_cast<float>(length);
+  otherMeans[0] = otherSum / static_cast<float>(length);
+  for (std::size_t s = 1; s < count; ++s) {
+    sum += values[s + l - 1];
+    sum -= values[s - 1];
+    otherSum += others[s + l - 1];
+    otherSum -= others[s - 1];
+    means[s] = sum / static_cast<float>(length);
+    otherMeans[s] = otherSum / static_cast<float>(length);
   }
 }
 

@@ -53,6 +53,9 @@ class DPEngine {
   // The mean of `values` over each window of `length` (at least 1), as a
   // running sum in single precision.
   static void WindowMeans(const std::vector<float>& values, std::int64_t length, std::vector<float>& means);
+  // The same for two rows of values at once, each summed as alone.
+  static void WindowMeans(const std::vector<float>& values, const std::vector<float>& others, std::int64_t length,
+                          std::vector<float>& means, std::vector<float>& otherMeans);
   void EvenOverlap(std::vector<std::int32_t>& starts) const;
 
   std::int32_t quanta_ = 0;  // N
@@ -61,6 +64,7 @@ class DPEngine {
   std::vector<std::int64_t> boundaries_;
   std::vector<std::vector<float>> features_;  // per scene
   std::vector<std::int32_t> sceneOf_;         // per quantum; -1: no scene, a zero descriptor
+  std::vector<std::int32_t> runEnd_;          // per quantum: the next quantum of another scene, or N
   std::vector<std::vector<float>> targets_;
   std::vector<std::vector<float>> weights_;
   std::vector<float> jitter_;       // per quantum
@@ -69,7 +73,7 @@ class DPEngine {
   bool referenceScan_ = false;
 
   // Scratch of SegmentScores, kept between segments.
-  std::vector<float> kernel_, bump_, window_, means_;
+  std::vector<float> kernel_, bump_, window_, distanceWindow_, means_, distanceMeans_;
 };
 
 }  // namespace constr
