@@ -2,17 +2,22 @@
 // over a 4-minute song: the time of one solve, the peak heap it takes and the size of its
 // back-pointer table (which lives in a temporary file), and the same solve
 // with the straightforward argmax scan, once, for the speed-up. Both must
-// choose the same starts.
+// choose the same starts. Then the previous-start scan alone over one row of
+// 400,000 starts (about 28 hours of quanta) of each shape whose cost differs:
+// flat, random, rising like minus the gap penalty (sums that tie after
+// rounding) and a row after five steps of the programme.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
 #include "bench/support/HeapPeak.h"
 #include "engine/construct/DPEngine.h"
+#include "engine/construct/PreviousStartScan.h"
 #include "engine/construct/testing/PartitionProblem.h"
 
 namespace {
@@ -118,5 +123,71 @@ BENCHMARK(PartitionOverASong)
     ->ArgsProduct({{600, 3600, 7200}, {kAnalysed, kUniform, kPoorAfterFiveMinutes}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+enum RowShape : std::int64_t { kFlat = 0, kRandom = 1, kRisingLikeMinusGap = 2, kAfterFiveSteps = 3 };
+
+std::vector<float> GapPenalties(std::size_t slack) {
+  std::vector<float> gap(slack + 1);
+  gap[0] = -0.9f;
+  for (std::size_t e = 1; e < gap.size(); ++e) gap[e] = static_cast<float>(-0.9 / std::sqrt(static_cast<double>(e)));
+  return gap;
+}
+
+// Scores of one segment as the partition makes them: the jitter, a quality
+// term that steps between shots and the bump of a highlight now and then.
+std::vector<float> SegmentRow(std::mt19937& random, std::size_t length) {
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::vector<float> row(length);
+  float quality = 0.0f;
+  for (std::size_t j = 0; j < length; ++j) {
+    if (j % 24 == 0) quality = unit(random) < 0.3f ? -0.5f * unit(random) : 0.0f;
+    row[j] = quality + unit(random) * 0.01f + (j % 400 < 12 ? 2.5f : 0.0f);
+  }
+  return row;
+}
+
+std::vector<float> PreviousRow(RowShape shape, const std::vector<float>& gap) {
+  const std::size_t length = gap.size();
+  std::mt19937 random(20240611);
+  std::vector<float> row(length, 0.0f);
+  if (shape == kRandom) {
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    for (float& value : row) value = uniform(random);
+  } else if (shape == kRisingLikeMinusGap) {
+    for (std::size_t j = 0; j < length; ++j) row[j] = -gap[length - 1 - j];
+  } else if (shape == kAfterFiveSteps) {
+    constr::PreviousStartScan scan(gap);
+    std::vector<std::int32_t> choices(length);
+    row = SegmentRow(random, length);
+    for (int step = 0; step < 5; ++step) {
+      std::vector<float> next = SegmentRow(random, length);
+      scan.Choose(row, next, choices);
+      row = std::move(next);
+    }
+  }
+  return row;
+}
+
+// range(0): the row's shape.
+void PreviousStartScanOfARow(benchmark::State& state) {
+  constexpr std::size_t kSlack = 400000;
+  const std::vector<float> gap = GapPenalties(kSlack);
+  const std::vector<float> previous = PreviousRow(static_cast<RowShape>(state.range(0)), gap);
+  constr::PreviousStartScan scan(gap);
+  std::vector<float> row(kSlack + 1);
+  std::vector<std::int32_t> choices(kSlack + 1);
+  for (auto _ : state) {
+    std::fill(row.begin(), row.end(), 0.0f);
+    scan.Choose(previous, row, choices);
+    benchmark::DoNotOptimize(row.data());
+  }
+  state.counters["last_choice"] = static_cast<double>(choices.back());
+}
+
+BENCHMARK(PreviousStartScanOfARow)
+    ->ArgNames({"shape"})
+    ->DenseRange(kFlat, kAfterFiveSteps)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 }  // namespace

@@ -281,17 +281,19 @@ void PreviousStartScan::Choose(std::span<const float> previous, std::span<float>
   std::int32_t first = 0, last = 0;
   float top = prev[0];
   std::int32_t choice = 0;
-  for (std::int32_t t = 0; t <= slack_; ++t) {
+  const bool rising = rising_;
+  const std::int32_t slack = slack_;
+  for (std::int32_t t = 0; t <= slack; ++t) {
     if (t > choice && prev[t] > top) {
       records[last++] = t;
       top = prev[t];
     }
-    float best = prev[choice] + reversedGap[slack_ - t + choice];
+    float best = prev[choice] + reversedGap[slack - t + choice];
     // A first value that is not a number is never replaced.
     if (!std::isnan(best)) {
-      if (!rising_) {
+      if (!rising) {
         choice = RangeChoice(t, choice, best);
-      } else if (first < last && !(top + reversedGap[slack_ - t + records[first]] <= best)) {
+      } else if (first < last && !(top + reversedGap[slack - t + records[first]] <= best)) {
         choice = RecordChoice(t, choice, best, first, last);
         // The records after the new choice are those from it on.
         while (first < last && records[first] <= choice) ++first;
