@@ -139,16 +139,19 @@ PreviousStartScan::PreviousStartScan(std::span<const float> gap, Instructions in
     if (penalty > 0.0f) throw std::invalid_argument("PreviousStartScan: a gap penalty above 0");
   reversedGap_.assign(gap.rbegin(), gap.rend());
   reversedGap_.resize(gap.size() + kBlock, kNothing);
+  rising_ = std::is_sorted(gap.begin(), gap.end()) && std::none_of(gap.begin(), gap.end(), [](float p) {
+              return std::isnan(p);
+            });
+  const std::size_t blocks = (gap.size() + kBlock - 1) / kBlock;
+  previous_.resize(blocks * kBlock);
+  if (rising_) {
+    records_.resize(gap.size());
+    return;
+  }
   // Held as the largest so far, the bound needs no order of the penalties.
   gapBound_.resize(gap.size());
   float largest = kNothing;
   for (std::size_t e = 0; e < gap.size(); ++e) gapBound_[e] = largest = std::max(largest, gap[e]);
-  rising_ = std::is_sorted(gap.begin(), gap.end()) && std::none_of(gap.begin(), gap.end(), [](float p) {
-              return std::isnan(p);
-            });
-  records_.resize(gap.size());
-  const std::size_t blocks = (gap.size() + kBlock - 1) / kBlock;
-  previous_.resize(blocks * kBlock);
   leaves_ = 1;
   while (static_cast<std::size_t>(leaves_) < blocks) leaves_ *= 2;
   maximum_.assign(2 * static_cast<std::size_t>(leaves_), kNothing);
@@ -284,7 +287,7 @@ void PreviousStartScan::Choose(std::span<const float> previous, std::span<float>
   const bool rising = rising_;
   const std::int32_t slack = slack_;
   for (std::int32_t t = 0; t <= slack; ++t) {
-    if (t > choice && prev[t] > top) {
+    if (rising && t > choice && prev[t] > top) {
       records[last++] = t;
       top = prev[t];
     }

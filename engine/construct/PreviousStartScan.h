@@ -9,16 +9,23 @@
 //
 // Choose gives exactly the choices and sums of ChooseReference, the
 // straightforward scan, in near-linear time on the rows a construction meets.
-// The previous row lies in leaves of 32 starts under a tree of range maxima
-// (values that are not numbers left out). For the starts j from a on, no sum
-// exceeds max(previous over them) + the largest penalty for a gap of at most
-// t - a, and single-precision addition rounds monotonically, so the bound
-// holds for the rounded sums too. The tree is walked from left to right and a
-// range is skipped unless its bound is strictly greater than the best value so
-// far: nothing in it could replace the best, by the scan's own tie rule. A
-// bound that is not a number skips nothing. The leaves left are scanned many
-// sums at a time for the first of their largest sums above the best; the sums
-// are the scalar ones: single precision, nothing fused.
+// Sums are the scalar ones (single precision, nothing fused), and because
+// single-precision addition rounds monotonically in each operand, a bound on
+// the operands bounds the rounded sums too. A range of starts is skipped unless
+// its bound is strictly greater than the best value so far: nothing in it could
+// replace the best, by the scan's own tie rule. A bound that is not a number
+// skips nothing.
+//  - With penalties that never fall (the partition's), only the records can
+//    win: the starts after the choice whose previous value exceeds that of the
+//    choice and of every start between. They are kept as t moves on, and a run
+//    of them gives at most the previous value of its last plus the penalty of
+//    its first; runs are halved from left to right while their bounds allow.
+//  - With any other penalties, the previous row lies in leaves of 32 starts
+//    under a tree of range maxima (values that are not numbers left out); the
+//    starts from a on give at most their largest previous value plus the
+//    largest penalty of a gap up to t - a. The tree is walked from left to
+//    right, and the leaves left are scanned many sums at a time for the first
+//    of their largest sums above the best.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -66,14 +73,15 @@ class PreviousStartScan {
   // reversedGap_[k] = gap[D - k], then a block of padding: for a fixed t the
   // penalties of increasing j lie side by side, from reversedGap_[D - t].
   std::vector<float> reversedGap_;
-  // gapBound_[e]: the largest penalty of gaps 0 .. e (those that are numbers).
-  std::vector<float> gapBound_;
   // The previous row, padded to whole leaves.
   std::vector<float> previous_;
-  // A tree over the leaves, whose count is padded to a power of two: node 1
-  // is the root, node n has children 2n and 2n + 1, leaf b is node leaves_ + b.
-  // Each holds the largest number of previous_ under it.
-  std::int32_t leaves_;
+  // With penalties that fall somewhere only: gapBound_[e], the largest
+  // penalty of gaps 0 .. e (those that are numbers), and a tree over the
+  // leaves, whose count is padded to a power of two: node 1 is the root, node
+  // n has children 2n and 2n + 1, leaf b is node leaves_ + b. Each holds the
+  // largest number of previous_ under it.
+  std::vector<float> gapBound_;
+  std::int32_t leaves_ = 0;
   std::vector<float> maximum_;
   // Whether the penalties never fall (and are all numbers).
   bool rising_;
