@@ -238,4 +238,21 @@ TEST_F(Partition, TheFastScanChoosesExactlyAsTheStraightforwardOne) {
   }
 }
 
+// Long material without analysis, one scene and no shots: only the jitter
+// tells starts apart, so rows after a few segments rise slowly under the
+// jitter and many starts stay in the running, the hardest rows for the fast
+// scan's bounds.
+TEST_F(Partition, TheFastScanChoosesAsTheStraightforwardOneOnMaterialWithoutAnalysis) {
+  Problem p;
+  p.axis = 600.0f;
+  p.sceneStarts = {0.0f};
+  p.features = {{0.5f, 0.5f, 0.8f, 0.5f, 0.5f}};
+  for (int s = 0; s < 12; ++s) {
+    p.wanted.push_back(1.0f + 0.25f * static_cast<float>(s % 5));
+    p.targets.push_back({-1.0f, 1.0f, -1.0f, 0.9f, -1.0f});
+    p.weights.push_back({0.0f, 1.0f, 0.0f, 1.0f, 0.0f});
+  }
+  for (unsigned seed : {1u, 2u, 3u}) EXPECT_EQ(Solve(p, false, seed), Solve(p, true, seed)) << "seed " << seed;
+}
+
 }  // namespace
