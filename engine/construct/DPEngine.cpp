@@ -267,9 +267,7 @@ void DPEngine::SegmentScores(std::size_t k, std::int64_t lo, std::int64_t slack,
         w = end;
       }
       // Both running sums in one pass: two chains side by side.
-      WindowMeans(window_, distanceWindow_, length, means_, distanceMeans_);
-      for (std::size_t t = 0; t < count; ++t) scores[t] += means_[t];
-      for (std::size_t t = 0; t < count; ++t) scores[t] += 1.0f - distanceMeans_[t];
+      AddWindowMeans(window_, distanceWindow_, length, scores);
     } else {
       WindowMeans(window_, length, means_);
       for (std::size_t t = 0; t < count; ++t) scores[t] += means_[t];
@@ -298,26 +296,24 @@ void DPEngine::WindowMeans(const std::vector<float>& values, std::int64_t length
   }
 }
 
-void DPEngine::WindowMeans(const std::vector<float>& values, const std::vector<float>& others, std::int64_t length,
-                           std::vector<float>& means, std::vector<float>& otherMeans) {
+void DPEngine::AddWindowMeans(const std::vector<float>& quality, const std::vector<float>& distance,
+                              std::int64_t length, std::vector<float>& scores) {
   const auto l = static_cast<std::size_t>(length);
-  const std::size_t count = values.size() + 1 - l;
-  means.resize(count);
-  otherMeans.resize(count);
-  float sum = 0.0f, otherSum = 0.0f;
+  const std::size_t count = quality.size() + 1 - l;
+  float sum = 0.0f, distanceSum = 0.0f;
   for (std::size_t j = 0; j < l; ++j) {
-    sum += values[j];
-    otherSum += others[j];
+    sum += quality[j];
+    distanceSum += distance[j];
   }
-  means[0] = sum / static_cast<float>(length);
-  otherMeans[0] = otherSum / static_cast<float>(length);
-  for (std::size_t s = 1; s < count; ++s) {
-    sum += values[s + l - 1];
-    sum -= values[s - 1];
-    otherSum += others[s + l - 1];
-    otherSum -= others[s - 1];
-    means[s] = sum / static_cast<float>(length);
-    otherMeans[s] = otherSum / static_cast<float>(length);
+  for (std::size_t s = 0; s < count; ++s) {
+    if (s > 0) {
+      sum += quality[s + l - 1];
+      sum -= quality[s - 1];
+      distanceSum += distance[s + l - 1];
+      distanceSum -= distance[s - 1];
+    }
+    scores[s] += sum / static_cast<float>(length);
+    scores[s] += 1.0f - distanceSum / static_cast<float>(length);
   }
 }
 

@@ -53,9 +53,10 @@ class DPEngine {
   // The mean of `values` over each window of `length` (at least 1), as a
   // running sum in single precision.
   static void WindowMeans(const std::vector<float>& values, std::int64_t length, std::vector<float>& means);
-  // The same for two rows of values at once, each summed as alone.
-  static void WindowMeans(const std::vector<float>& values, const std::vector<float>& others, std::int64_t length,
-                          std::vector<float>& means, std::vector<float>& otherMeans);
+  // Adds to each score the mean of `quality` over its window, then 1 less the
+  // mean of `distance`: the two running sums of WindowMeans side by side.
+  static void AddWindowMeans(const std::vector<float>& quality, const std::vector<float>& distance,
+                             std::int64_t length, std::vector<float>& scores);
   void EvenOverlap(std::vector<std::int32_t>& starts) const;
 
   std::int32_t quanta_ = 0;  // N
@@ -73,7 +74,7 @@ class DPEngine {
   bool referenceScan_ = false;
 
   // Scratch of SegmentScores, kept between segments.
-  std::vector<float> kernel_, bump_, window_, distanceWindow_, means_, distanceMeans_;
+  std::vector<float> kernel_, bump_, window_, distanceWindow_, means_;
 };
 
 }  // namespace constr
