@@ -296,10 +296,17 @@ void PreviousStartScan::Choose(std::span<const float> previous, std::span<float>
     if (!std::isnan(best)) {
       if (!rising) {
         choice = RangeChoice(t, choice, best);
-      } else if (first < last && !(top + reversedGap[slack - t + records[first]] <= best)) {
-        choice = RecordChoice(t, choice, best, first, last);
-        // The records after the new choice are those from it on.
-        while (first < last && records[first] <= choice) ++first;
+      } else {
+        if (first < last && !(top + reversedGap[slack - t + records[first]] <= best)) {
+          choice = RecordChoice(t, choice, best, first, last);
+          // The records after the new choice are those from it on.
+          while (first < last && records[first] <= choice) ++first;
+        }
+        // The best value never falls from one t to the next (the choice's
+        // penalty only rises), and no sum exceeds its previous value: records
+        // whose previous value is no greater than the best never win. Records
+        // rise, so they are the first ones.
+        while (first < last && prev[records[first]] <= best) ++first;
       }
     }
     row[t] += best;
