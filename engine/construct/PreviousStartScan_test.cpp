@@ -124,11 +124,15 @@ std::vector<float> WorstRow(const std::string& kind, const std::vector<float>& g
   return row;
 }
 
-// Gap tables: the partition's own, and tables that fall, hold infinite
-// penalties or values that are not numbers, which the bounds must survive.
+// Gap tables: the partition's own and a shallow one, and tables that fall,
+// hold infinite penalties or values that are not numbers, which the bounds must
+// survive.
 std::vector<float> GapTable(const std::string& kind, std::size_t slack) {
   std::vector<float> gap = GapPenalties(slack);
   for (std::size_t e = 0; e < gap.size(); ++e) {
+    // Penalties near 0 let a start whose previous value barely exceeds the
+    // best win many starts later.
+    if (kind == "shallow") gap[e] *= 0.001f;
     if (kind == "falling") gap[e] = -0.001f * static_cast<float>(e);
     if (kind == "infinite after 3" && e > 3) gap[e] = -std::numeric_limits<float>::infinity();
     if (kind == "NaN at 0" && e == 0) gap[e] = std::numeric_limits<float>::quiet_NaN();
@@ -142,7 +146,7 @@ TEST(PreviousStartScan, WorstRowsForTheBoundsGiveTheStraightforwardChoices) {
   const char* rows[] = {"flat",  "all -10",   "rising like -G", "rising like -G, stepped", "rising like -G, noisy",
                         "random", "NaN first", "NaNs inside",   "all NaN",  "rising", "falling", "high first",
                         "high last", "infinite inside"};
-  const char* gaps[] = {"partition", "falling", "infinite after 3", "NaN at 0", "NaN every 5th"};
+  const char* gaps[] = {"partition", "shallow", "falling", "infinite after 3", "NaN at 0", "NaN every 5th"};
   // Slacks of 1, 2, a leaf and past it, and enough leaves for a tree of
   // several levels.
   const std::size_t slacks[] = {0, 1, 2, 31, 32, 33, 63, 64, 65, 1000, 2100};
