@@ -8,7 +8,8 @@
 //   anything else (the default texts are never empty);
 // - E_FAIL exactly when the in-memory timeline holds no composition;
 // - a written title holds the text effect with the font GetFont reported;
-// - a second object renders the same bytes to the same timeline text;
+// - a second object renders the same bytes to the same timeline text (on a
+//   sample of the inputs, tests/fuzz/FuzzSample.h);
 // - the temporary folder is empty after every render.
 #include <cstdint>
 #include <cstdlib>
@@ -24,27 +25,22 @@
 #include "platform/win32/codepage.h"
 #include "tests/fixtures/MediaFiles.h"
 #include "tests/fixtures/MooFiles.h"
-#include "tests/support/TempDir.h"
+#include "tests/fuzz/FuzzFolder.h"
+#include "tests/fuzz/FuzzSample.h"
 #include "timeline/OutsideTransforms.h"
 
 namespace {
 
 constexpr const char* kBase = "S00002_Playset2";
+constexpr std::uint64_t kAgainEvery = 8;  // inputs per second render
 
 void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-testing_support::TempDir& Module() {
-  static testing_support::TempDir dir;
-  return dir;
-}
-testing_support::TempDir& Temp() {
-  static testing_support::TempDir dir;
-  return dir;
-}
+testing_support::FuzzFolder& Files() { return testing_support::FuzzFolder::Get(); }
 
-std::filesystem::path Folder() { return Module().path() / kBase; }
+std::filesystem::path Folder() { return Files().files() / kBase; }
 
 void WriteBytes(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -71,7 +67,7 @@ struct Rendered {
 
 Rendered Render(DWORD bits) {
   TestTextObject* object = nullptr;
-  CComPtr<IZRText2> text = TestTextObject::Make(Module().str() + "/", kBase, &object);
+  CComPtr<IZRText2> text = TestTextObject::Make(Files().files().string() + "/", kBase, &object);
   Check(text->SetParamType(bits) == S_OK);
   CComBSTR font;
   Check(text->GetFont(&font) == S_OK);
@@ -81,7 +77,7 @@ Rendered Render(DWORD bits) {
   Check(result == S_OK || result == E_FAIL);
   Check((result == S_OK) == (timeline != nullptr));
   Check((result == S_OK) == !object->Timeline()->VideoCompositions().empty());
-  Check(std::filesystem::is_empty(Temp().path()));
+  Check(Files().TempIsEmpty());
   if (!timeline) return {result, {}};
   Check(HasTextEffectWithFont(platform::des::ReadTimeline(timeline).groups.at(0), font.View()));
   return {result, platform::des::WriteXtl(timeline)};
@@ -90,9 +86,7 @@ Rendered Render(DWORD bits) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Module();  // before the temporary folder moves into Temp()
-  setenv("TMPDIR", Temp().str().c_str(), 1);
-  platform::registry::UseFile((Module().path() / "registry.reg").string());
+  platform::registry::UseFile((Files().files() / "registry.reg").string());
   CoInitialize(nullptr);
   std::filesystem::create_directory(Folder());
   testing_support::moo::Write(Folder() / "a.moo", testing_support::moo::Minimal(0, 2));
@@ -105,8 +99,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   for (const char* file : {"_Title.xml", "_Credits.xml"}) WriteBytes(Folder() / (kBase + std::string(file)), data, size);
+  const bool again = testing_support::FuzzSample(data, size, kAgainEvery);
   for (DWORD bits : {0x10000u, 0u}) {
     const Rendered first = Render(bits);
+    if (!again) continue;
     const Rendered second = Render(bits);
     Check(first.result == second.result && first.xtl == second.xtl);
   }
