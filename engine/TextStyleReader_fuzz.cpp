@@ -59,13 +59,14 @@ bool HasTextEffectWithFont(const platform::des::NodeView& node, std::u16string_v
   return false;
 }
 
-// What one object makes of the files: the result and the timeline's text.
+// What one object makes of the files: the result and, when asked for, the
+// timeline's text.
 struct Rendered {
   HRESULT result;
   std::string xtl;
 };
 
-Rendered Render(DWORD bits) {
+Rendered Render(DWORD bits, bool withText) {
   TestTextObject* object = nullptr;
   CComPtr<IZRText2> text = TestTextObject::Make(Files().files().string() + "/", kBase, &object);
   Check(text->SetParamType(bits) == S_OK);
@@ -80,7 +81,7 @@ Rendered Render(DWORD bits) {
   Check(Files().TempIsEmpty());
   if (!timeline) return {result, {}};
   Check(HasTextEffectWithFont(platform::des::ReadTimeline(timeline).groups.at(0), font.View()));
-  return {result, platform::des::WriteXtl(timeline)};
+  return {result, withText ? platform::des::WriteXtl(timeline) : std::string()};
 }
 
 }  // namespace
@@ -101,9 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* file : {"_Title.xml", "_Credits.xml"}) WriteBytes(Folder() / (kBase + std::string(file)), data, size);
   const bool again = testing_support::FuzzSample(data, size, kAgainEvery);
   for (DWORD bits : {0x10000u, 0u}) {
-    const Rendered first = Render(bits);
+    const Rendered first = Render(bits, again);
     if (!again) continue;
-    const Rendered second = Render(bits);
+    const Rendered second = Render(bits, true);
     Check(first.result == second.result && first.xtl == second.xtl);
   }
   return 0;

@@ -59,8 +59,9 @@ std::size_t EffectNodes(const platform::des::NodeView& node) {
   return count;
 }
 
-// The timeline text of everything the file's elements give.
-std::string ReadAndWrite(const std::u16string& path) {
+// The timeline text of everything the file's elements give (empty unless
+// `text`: the timeline is built and read all the same).
+std::string ReadAndWrite(const std::u16string& path, bool text) {
   XMLEffectSpecs dictionary(u"C:\\style\\");
   XmlDocument document(path, u"/*");
   XmlNode root = document.Root();
@@ -109,7 +110,7 @@ std::string ReadAndWrite(const std::u16string& path) {
   platform::com::ComRef<IAMTimeline> written;
   Check(SUCCEEDED(timeline.Build(written.put(), false)) && written);
   Check(EffectNodes(platform::des::ReadTimeline(written.get()).groups.at(0)) >= effects.size());
-  return platform::des::WriteXtl(written.get());
+  return text ? platform::des::WriteXtl(written.get()) : std::string();
 }
 
 }  // namespace
@@ -123,7 +124,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto path = Folder().Write("effects.xml", data, size);
   const std::u16string windowsPath = platform::Utf8ToWide(path.string());
-  const std::string written = ReadAndWrite(windowsPath);
-  if (testing_support::FuzzSample(data, size, kAgainEvery)) Check(ReadAndWrite(windowsPath) == written);
+  const bool again = testing_support::FuzzSample(data, size, kAgainEvery);
+  const std::string written = ReadAndWrite(windowsPath, again);
+  if (again) Check(ReadAndWrite(windowsPath, true) == written);
   return 0;
 }
