@@ -1,6 +1,6 @@
 // Height maps from outside, as the effect renderer applies them for the shape
 // warp: the bytes are written to a picture file and displace the renderer's
-// grid (a picture whose header promises more than a million pixels on a sample
+// grid (a picture whose header promises more than 65,536 pixels on a sample
 // of the inputs, tests/fuzz/FuzzPictureSize.h). Beyond not crashing:
 // - the application succeeds, or fails with E_FAIL (a picture that opens but
 //   does not draw) and leaves the map pending for the next frame; a file that

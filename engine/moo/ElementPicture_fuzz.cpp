@@ -1,8 +1,7 @@
 // Element pictures of a .moo file from outside: the bytes are the picture of
 // element 0 beside a fixed animation that draws it, read by the .moo reader
-// with its pictures (a picture whose header promises more than a million pixels
-// on a sample of the inputs, tests/fuzz/FuzzPictureSize.h). Beyond not
-// crashing:
+// with its pictures (a picture whose header promises more than 65,536 pixels on
+// a sample of the inputs, tests/fuzz/FuzzPictureSize.h). Beyond not crashing:
 // - the picture changes no record, nor where reading stops;
 // - the element has a kind and an image, and the kind is the image's;
 // - the image holds 4 bytes for each of its pixels, and an image GDI+ opened
