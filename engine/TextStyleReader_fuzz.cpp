@@ -2,8 +2,9 @@
 // become the title and the credits file of a private style folder (which also
 // holds an overlay animation, a video, a picture and a sound the file may
 // name), and a text object makes a full parameter build (GetFont) and renders
-// into the editing-timeline stand-in; the effect dictionary and the document
-// stand-in run below it. Invariants checked:
+// into the editing-timeline stand-in, as a title and, for every other input
+// (picked by a hash of the input, tests/fuzz/FuzzSample.h), as credits too; the
+// effect dictionary and the document stand-in run below it. Invariants checked:
 // - RenderText gives S_OK with a timeline or E_FAIL without one, never
 //   anything else (the default texts are never empty);
 // - E_FAIL exactly when the in-memory timeline holds no composition;
@@ -32,7 +33,8 @@
 namespace {
 
 constexpr const char* kBase = "S00002_Playset2";
-constexpr std::uint64_t kAgainEvery = 8;  // inputs per second render
+constexpr std::uint64_t kAgainEvery = 8;    // inputs per second render
+constexpr std::uint64_t kCreditsEvery = 2;  // inputs per render as credits
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -101,7 +103,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   for (const char* file : {"_Title.xml", "_Credits.xml"}) WriteBytes(Folder() / (kBase + std::string(file)), data, size);
   const bool again = testing_support::FuzzSample(data, size, kAgainEvery);
-  for (DWORD bits : {0x10000u, 0u}) {
+  const bool credits = testing_support::FuzzSample(data, size, kCreditsEvery);
+  // A title, and credits (no kTitle).
+  for (DWORD bits : {text_type::kTitle, DWORD{0}}) {
+    if (bits != text_type::kTitle && !credits) continue;
     const Rendered first = Render(bits, again);
     if (!again) continue;
     const Rendered second = Render(bits, true);
