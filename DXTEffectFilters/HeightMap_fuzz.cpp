@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr std::uint64_t kLargeEvery = 16;  // inputs per large picture drawn
+constexpr std::uint64_t kLargeEvery = 256;  // inputs per large picture drawn: one costs up to 0.1 s
 
 constexpr float kMaxHeight = 0.5f;
 

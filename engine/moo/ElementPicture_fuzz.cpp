@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr std::uint64_t kLargeEvery = 16;  // inputs per large picture drawn
+constexpr std::uint64_t kLargeEvery = 256;  // inputs per large picture drawn: one costs up to 0.1 s
 
 namespace fs = std::filesystem;
 namespace moo = testing_support::moo;
