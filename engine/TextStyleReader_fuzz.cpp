@@ -2,13 +2,15 @@
 // become the title and the credits file of a private style folder (which also
 // holds an overlay animation, a video, a picture and a sound the file may
 // name), and a text object makes a full parameter build (GetFont) and renders
-// into the editing-timeline stand-in; the effect dictionary and the document
-// stand-in run below it. Invariants checked:
+// into the editing-timeline stand-in, as a title and, for every other input
+// (picked by a hash of the input, tests/fuzz/FuzzSample.h), as credits too; the
+// effect dictionary and the document stand-in run below it. Invariants checked:
 // - RenderText gives S_OK with a timeline or E_FAIL without one, never
 //   anything else (the default texts are never empty);
 // - E_FAIL exactly when the in-memory timeline holds no composition;
 // - a written title holds the text effect with the font GetFont reported;
-// - a second object renders the same bytes to the same timeline text;
+// - a second object renders the same bytes to the same timeline text (on a
+//   sample of the inputs, tests/fuzz/FuzzSample.h);
 // - the temporary folder is empty after every render.
 #include <cstdint>
 #include <cstdlib>
@@ -24,27 +26,23 @@
 #include "platform/win32/codepage.h"
 #include "tests/fixtures/MediaFiles.h"
 #include "tests/fixtures/MooFiles.h"
-#include "tests/support/TempDir.h"
+#include "tests/fuzz/FuzzFolder.h"
+#include "tests/fuzz/FuzzSample.h"
 #include "timeline/OutsideTransforms.h"
 
 namespace {
 
 constexpr const char* kBase = "S00002_Playset2";
+constexpr std::uint64_t kAgainEvery = 8;    // inputs per second render
+constexpr std::uint64_t kCreditsEvery = 2;  // inputs per render as credits
 
 void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-testing_support::TempDir& Module() {
-  static testing_support::TempDir dir;
-  return dir;
-}
-testing_support::TempDir& Temp() {
-  static testing_support::TempDir dir;
-  return dir;
-}
+testing_support::FuzzFolder& Files() { return testing_support::FuzzFolder::Get(); }
 
-std::filesystem::path Folder() { return Module().path() / kBase; }
+std::filesystem::path Folder() { return Files().files() / kBase; }
 
 void WriteBytes(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -63,15 +61,16 @@ bool HasTextEffectWithFont(const platform::des::NodeView& node, std::u16string_v
   return false;
 }
 
-// What one object makes of the files: the result and the timeline's text.
+// What one object makes of the files: the result and, when asked for, the
+// timeline's text.
 struct Rendered {
   HRESULT result;
   std::string xtl;
 };
 
-Rendered Render(DWORD bits) {
+Rendered Render(DWORD bits, bool withText) {
   TestTextObject* object = nullptr;
-  CComPtr<IZRText2> text = TestTextObject::Make(Module().str() + "/", kBase, &object);
+  CComPtr<IZRText2> text = TestTextObject::Make(Files().files().string() + "/", kBase, &object);
   Check(text->SetParamType(bits) == S_OK);
   CComBSTR font;
   Check(text->GetFont(&font) == S_OK);
@@ -81,18 +80,16 @@ Rendered Render(DWORD bits) {
   Check(result == S_OK || result == E_FAIL);
   Check((result == S_OK) == (timeline != nullptr));
   Check((result == S_OK) == !object->Timeline()->VideoCompositions().empty());
-  Check(std::filesystem::is_empty(Temp().path()));
+  Check(Files().TempIsEmpty());
   if (!timeline) return {result, {}};
   Check(HasTextEffectWithFont(platform::des::ReadTimeline(timeline).groups.at(0), font.View()));
-  return {result, platform::des::WriteXtl(timeline)};
+  return {result, withText ? platform::des::WriteXtl(timeline) : std::string()};
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Module();  // before the temporary folder moves into Temp()
-  setenv("TMPDIR", Temp().str().c_str(), 1);
-  platform::registry::UseFile((Module().path() / "registry.reg").string());
+  platform::registry::UseFile((Files().files() / "registry.reg").string());
   CoInitialize(nullptr);
   std::filesystem::create_directory(Folder());
   testing_support::moo::Write(Folder() / "a.moo", testing_support::moo::Minimal(0, 2));
@@ -105,9 +102,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   for (const char* file : {"_Title.xml", "_Credits.xml"}) WriteBytes(Folder() / (kBase + std::string(file)), data, size);
-  for (DWORD bits : {0x10000u, 0u}) {
-    const Rendered first = Render(bits);
-    const Rendered second = Render(bits);
+  const bool again = testing_support::FuzzSample(data, size, kAgainEvery);
+  const bool credits = testing_support::FuzzSample(data, size, kCreditsEvery);
+  // A title, and credits (no kTitle).
+  for (DWORD bits : {text_type::kTitle, DWORD{0}}) {
+    if (bits != text_type::kTitle && !credits) continue;
+    const Rendered first = Render(bits, again);
+    if (!again) continue;
+    const Rendered second = Render(bits, true);
     Check(first.result == second.result && first.xtl == second.xtl);
   }
   return 0;

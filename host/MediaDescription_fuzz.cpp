@@ -12,7 +12,7 @@
 
 #include "host/MediaDescription.h"
 #include "host/StrictJson.h"
-#include "tests/support/TempDir.h"
+#include "tests/fuzz/FuzzFolder.h"
 
 namespace {
 
@@ -20,21 +20,22 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-// The folder of media files, made once for the run.
+// The folder of media files, made once for the run in the process's own folder.
 class MediaFolder {
  public:
   MediaFolder() {
-    for (const char* name : {"a.avi", "p.png", "s.wav"}) dir_.Write(name, "");
-    std::filesystem::create_directory(dir_.path() / "d");
-    std::filesystem::create_symlink("a.avi", dir_.path() / "l.avi");
+    const auto& files = testing_support::FuzzFolder::Get();
+    for (const char* name : {"a.avi", "p.png", "s.wav"}) files.Write(std::string("media/") + name, nullptr, 0);
+    std::filesystem::create_directory(path_ / "d");
+    std::filesystem::create_symlink("a.avi", path_ / "l.avi");
   }
   static const std::filesystem::path& Path() {
     static const MediaFolder folder;
-    return folder.dir_.path();
+    return folder.path_;
   }
 
  private:
-  testing_support::TempDir dir_;
+  std::filesystem::path path_ = testing_support::FuzzFolder::Get().Folder("media");
 };
 
 // "/" for the document, else a JSON pointer: tokens after '/', "~" only in

@@ -7,11 +7,11 @@
 // - a comment never gives an effect; an element named after a built-in (but
 //   "effect", "transition", "stack" and "blank") always does;
 // - the timeline is written, with at least one effect node per effect;
-// - reading and writing the same bytes again gives the same timeline text.
+// - reading and writing the same bytes again gives the same timeline text (on
+//   a sample of the inputs, tests/fuzz/FuzzSample.h).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +21,8 @@
 #include "platform/des/Xtl.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/codepage.h"
-#include "tests/support/TempDir.h"
+#include "tests/fuzz/FuzzFolder.h"
+#include "tests/fuzz/FuzzSample.h"
 #include "timeline/TimeLine.h"
 #include "timeline/XMLEffectSpecs.h"
 #include "timeline/XmlDocument.h"
@@ -30,15 +31,13 @@ namespace {
 
 constexpr LONG kMaxElements = 64;  // per input, so one input stays fast
 constexpr float kLength = 4;
+constexpr std::uint64_t kAgainEvery = 8;  // inputs per repeated read and write
 
 void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-testing_support::TempDir& Dir() {
-  static testing_support::TempDir dir;
-  return dir;
-}
+testing_support::FuzzFolder& Folder() { return testing_support::FuzzFolder::Get(); }
 
 bool IsReservedName(const std::u16string& name) {
   return name == u"effect" || name == u"transition" || name == u"stack" || name == u"blank";
@@ -60,8 +59,9 @@ std::size_t EffectNodes(const platform::des::NodeView& node) {
   return count;
 }
 
-// The timeline text of everything the file's elements give.
-std::string ReadAndWrite(const std::u16string& path) {
+// The timeline text of everything the file's elements give (empty unless
+// `text`: the timeline is built and read all the same).
+std::string ReadAndWrite(const std::u16string& path, bool text) {
   XMLEffectSpecs dictionary(u"C:\\style\\");
   XmlDocument document(path, u"/*");
   XmlNode root = document.Root();
@@ -110,22 +110,22 @@ std::string ReadAndWrite(const std::u16string& path) {
   platform::com::ComRef<IAMTimeline> written;
   Check(SUCCEEDED(timeline.Build(written.put(), false)) && written);
   Check(EffectNodes(platform::des::ReadTimeline(written.get()).groups.at(0)) >= effects.size());
-  return platform::des::WriteXtl(written.get());
+  return text ? platform::des::WriteXtl(written.get()) : std::string();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("TMPDIR", Dir().str().c_str(), 1);
-  platform::registry::UseFile((Dir().path() / "registry.reg").string());
+  platform::registry::UseFile((Folder().files() / "registry.reg").string());
   CoInitialize(nullptr);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto path = Dir().path() / "effects.xml";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  const auto path = Folder().Write("effects.xml", data, size);
   const std::u16string windowsPath = platform::Utf8ToWide(path.string());
-  Check(ReadAndWrite(windowsPath) == ReadAndWrite(windowsPath));
+  const bool again = testing_support::FuzzSample(data, size, kAgainEvery);
+  const std::string written = ReadAndWrite(windowsPath, again);
+  if (again) Check(ReadAndWrite(windowsPath, true) == written);
   return 0;
 }

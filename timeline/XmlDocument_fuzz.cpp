@@ -5,19 +5,19 @@
 // - ReadWholeFile gives the bytes and two zeros, ReadAndUnscramble the bytes
 //   XORed with the key (nothing and length 0, or length untouched, for no
 //   bytes);
-// - a plain file and its scrambled form load to the same root;
+// - a plain file and its scrambled form load to the same root (on a sample of
+//   the inputs, tests/fuzz/FuzzSample.h);
 // - the temporary folder is empty after every load.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/com/com.h"
 #include "platform/win32/codepage.h"
-#include "tests/support/TempDir.h"
+#include "tests/fuzz/FuzzFolder.h"
+#include "tests/fuzz/FuzzSample.h"
 #include "timeline/UnscrambleKey.h"
 #include "timeline/XmlDocument.h"
 #include "timeline/XmlFiles.h"
@@ -28,25 +28,16 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-testing_support::TempDir& Files() {
-  static testing_support::TempDir dir;
-  return dir;
-}
-testing_support::TempDir& Temp() {
-  static testing_support::TempDir dir;
-  return dir;
-}
+// One round trip in this many inputs.
+constexpr std::uint64_t kRoundTripEvery = 8;
+
+testing_support::FuzzFolder& Folder() { return testing_support::FuzzFolder::Get(); }
 
 std::u16string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  const auto path = Files().path() / name;
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  std::string windows = path.string();
+  std::string windows = Folder().Write(name, bytes.data(), bytes.size()).string();
   std::replace(windows.begin(), windows.end(), '/', '\\');
   return platform::Utf8ToWide(windows);
 }
-
-bool TempFolderIsEmpty() { return std::filesystem::is_empty(Temp().path()); }
 
 // What a load found: no root, or the root's name and text.
 struct Loaded {
@@ -60,16 +51,14 @@ Loaded Load(const std::u16string& path) {
   XmlDocument document(path, u"/*");
   const XmlNode& root = document.Root();
   Loaded loaded{root.IsValid(), root.Name(), root.Text()};
-  Check(TempFolderIsEmpty());
+  Check(Folder().TempIsEmpty());
   return loaded;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Both made before TMPDIR points into one of them.
-  Files();
-  setenv("TMPDIR", Temp().str().c_str(), 1);
+  Folder();  // points TMPDIR at the process's own folder
   CoInitialize(nullptr);
   return 0;
 }
@@ -94,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < size; ++i) Check(unscrambled[i] == (bytes[i] ^ key[i % key.size()]));
 
   const Loaded loaded = Load(path);
+  if (!testing_support::FuzzSample(data, size, kRoundTripEvery)) return 0;
   if (plain) {
     // The same text scrambled loads to the same root.
     std::vector<std::uint8_t> scrambled(size);

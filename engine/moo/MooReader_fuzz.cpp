@@ -1,6 +1,7 @@
-// .moo files from outside, read twice: in a folder without element pictures
-// and in one with a few generated ones (placeholders, a plain picture, a
-// corrupt PNG, a file that is not a picture). Beyond not crashing:
+// .moo files from outside, read in a folder without element pictures and, on a
+// sample of the inputs (tests/fuzz/FuzzSample.h) with the other round trips,
+// in one with a few generated ones (placeholders, a plain picture, a corrupt
+// PNG, a file that is not a picture). Beyond not crashing:
 // - a movie comes back exactly when the file starts with the signature;
 // - both reads keep the same records, and the pictures change only the
 //   elements' kinds and images, which follow the picture of each id;
@@ -22,7 +23,8 @@
 #include "platform/gdiplus/DecodeCount.h"
 #include "platform/gdiplus/testing/StartedGdiplus.h"
 #include "tests/fixtures/ElementPictures.h"
-#include "tests/support/TempDir.h"
+#include "tests/fuzz/FuzzFolder.h"
+#include "tests/fuzz/FuzzSample.h"
 
 namespace {
 
@@ -45,15 +47,15 @@ std::optional<PlaceholderKind> KindOfPicture(std::uint32_t id) {
   return id < std::size(kPictureKinds) ? kPictureKinds[id] : std::nullopt;
 }
 
+// Inputs per read with pictures, full-read duration and rewrite.
+constexpr std::uint64_t kRoundTripEvery = 4;
+
 struct Folders {
-  testing_support::TempDir dir;
-  fs::path bare = dir.path() / "bare";
-  fs::path pictures = dir.path() / "pictures";
+  fs::path bare = testing_support::FuzzFolder::Get().Folder("bare");
+  fs::path pictures = testing_support::FuzzFolder::Get().Folder("pictures");
   platform::testing::StartedGdiplus gdiplus;
 
   Folders() {
-    fs::create_directories(bare);
-    fs::create_directories(pictures);
     const auto png = [](const testing_support::Picture& p) { return moo::EncodeElementPng(p); };
     moo::WriteElementPicture(pictures, "f.moo", 0, png(moo::PlaceholderPicture("MASKED-VIDEO-A", 8, 2)));
     moo::WriteElementPicture(pictures, "f.moo", 1, png(moo::PlainPicture(9, 7)));
@@ -85,7 +87,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const moo::Bytes bytes(data, data + size);
   testing_support::WriteBytes(folders->bare / "f.moo", bytes);
-  testing_support::WriteBytes(folders->pictures / "f.moo", bytes);
   const std::u16string bare = Wide(folders->bare), pictures = Wide(folders->pictures);
 
   MooReader plain;
@@ -94,6 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size >= 4) std::memcpy(&signature, data, 4);
   Require((movie != nullptr) == (size >= 4 && signature == 0xBABEB00B), "a movie exactly for the signature");
 
+  if (!testing_support::FuzzSample(data, size, kRoundTripEvery)) {
+    const float duration = MooDuration(bare, u"f.moo");
+    Require(SameFloat(duration, movie ? RootDuration(*movie) : -1.0f), "the duration is the root's span");
+    return 0;
+  }
+  testing_support::WriteBytes(folders->pictures / "f.moo", bytes);
   const std::uint64_t decoded = platform::gdiplus::PicturesDecoded();
   const float duration = MooDuration(pictures, u"f.moo");
   Require(platform::gdiplus::PicturesDecoded() == decoded, "the duration-only path decodes nothing");

@@ -1,7 +1,7 @@
 // The registrar's scripts. Each script runs on an empty registry: one it
 // refuses changes nothing; one it runs gives the same result, and the same
-// keys and values, when it registers a second time; unregistering it then
-// reads it alike.
+// keys and values, when it registers a second time (on a sample of the inputs,
+// tests/fuzz/FuzzSample.h); unregistering it then reads it alike.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -14,10 +14,13 @@
 #include "platform/registry/RegFormat.h"
 #include "platform/win32/codepage.h"
 #include "tests/fuzz/FuzzRegistry.h"
+#include "tests/fuzz/FuzzSample.h"
 
 namespace {
 
 using namespace platform::registry;
+
+constexpr std::uint64_t kAgainEvery = 8;  // inputs per second registration
 
 void Check(bool ok) {
   if (!ok) std::abort();
@@ -74,9 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(once.empty());
     return 0;
   }
-  const HRESULT second = platform::atl::RunRegistrarScript(script, replacements, true);
-  Check(second == first);
-  Check(Content(registry.Text()) == Content(once));
+  if (testing_support::FuzzSample(data, size, kAgainEvery)) {
+    const HRESULT second = platform::atl::RunRegistrarScript(script, replacements, true);
+    Check(second == first);
+    Check(Content(registry.Text()) == Content(once));
+  }
   Check(platform::atl::RunRegistrarScript(script, replacements, false) != DISP_E_EXCEPTION);
   return 0;
 }

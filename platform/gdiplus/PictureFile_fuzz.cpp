@@ -1,7 +1,7 @@
 // Picture bytes from outside, read as GDI+ bitmaps and textures read them.
 // A decode that succeeds must have had a readable header of the same format
 // and size; its pixels must come back unchanged through the project's PNG
-// writer; a reduced JPEG decode is never larger than the full one; a thumbnail
+// writer (on a sample of the inputs, tests/fuzz/FuzzSample.h); a reduced JPEG decode is never larger than the full one; a thumbnail
 // has the size asked for and, at the picture's own size, is an exact copy.
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include "platform/gdiplus/PictureFile.h"
 #include "platform/gdiplus/Resample.h"
 #include "tests/fixtures/PictureFiles.h"
+#include "tests/fuzz/FuzzSample.h"
 
 using namespace platform::picture;
 
@@ -18,6 +19,7 @@ namespace {
 
 // Small limits keep each run quick; the checks are the same at any size.
 constexpr PictureLimits kLimits{4096, std::uint64_t{1} << 20};
+constexpr std::uint64_t kRoundTripEvery = 8;  // inputs per PNG round trip
 
 void Require(bool condition) {
   if (!condition) std::abort();
@@ -45,9 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(picture->bgra.size() == std::size_t{picture->width} * picture->height * 4);
 
   const int width = static_cast<int>(picture->width), height = static_cast<int>(picture->height);
-  const auto written = testing_support::EncodePng(testing_support::PictureFromBgra(width, height, picture->bgra));
-  const DecodedPicture again = DecodePicture(written, options);
-  Require(again.width == picture->width && again.height == picture->height && again.bgra == picture->bgra);
+  if (testing_support::FuzzSample(data, size, kRoundTripEvery)) {
+    const auto written = testing_support::EncodePng(testing_support::PictureFromBgra(width, height, picture->bgra));
+    const DecodedPicture again = DecodePicture(written, options);
+    Require(again.width == picture->width && again.height == picture->height && again.bgra == picture->bgra);
+  }
 
   options.atLeastWidth = 8;
   options.atLeastHeight = 6;

@@ -4,26 +4,28 @@
 // - a load gives S_OK, or S_FALSE with an empty document;
 // - names and types agree, no text (but an attribute's value) has white space at
 //   either end, no white-space-only text node is a child;
-// - the children are what the XPath query "node()" selects, in the same order;
-//   each attribute and the first child element of each name are found by their
-//   names, with the same texts (a plain name query may miss an element in a
-//   default namespace, but finds nothing else);
+// - on a sample of the inputs (tests/fuzz/FuzzSample.h): the children are what
+//   the XPath query "node()" selects, in the same order; each attribute and the
+//   first child element of each name are found by their names, with the same
+//   texts (a plain name query may miss an element in a default namespace, but
+//   finds nothing else);
 // - a list's item past its end is S_FALSE and NULL.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/msxml/testing/DomAccess.h"
-#include "tests/support/TempDir.h"
+#include "tests/fuzz/FuzzFolder.h"
+#include "tests/fuzz/FuzzSample.h"
 
 namespace {
 
 using namespace platform::msxml::testing;
 
-constexpr std::size_t kMaxNodes = 2000;  // per input, so one input stays fast
+constexpr std::size_t kMaxNodes = 2000;      // per input, so one input stays fast
+constexpr std::uint64_t kQueriesEvery = 4;  // inputs per walk with the XPath cross-checks
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -64,13 +66,16 @@ void CheckChildren(IXMLDOMNode* node, const std::vector<NodePtr>& children) {
   Check(node->get_childNodes(list.put()) == S_OK);
   NodePtr past;
   Check(list->get_item(static_cast<LONG>(children.size()), past.put()) == S_FALSE && !past);
+  for (const auto& child : children)
+    if (TypeOf(child.get()) == NODE_TEXT) Check(!TextOf(child.get()).empty());
+}
 
+void CheckQueries(IXMLDOMNode* node, const std::vector<NodePtr>& children) {
   auto selected = SelectAll(node, u"node()");
   Check(selected.size() == children.size());
   for (std::size_t i = 0; i < children.size(); ++i) {
     Check(NameOf(selected[i].get()) == NameOf(children[i].get()));
     Check(TextOf(selected[i].get()) == TextOf(children[i].get()));
-    if (TypeOf(children[i].get()) == NODE_TEXT) Check(!TextOf(children[i].get()).empty());
   }
 
   std::vector<std::string> seen;
@@ -87,12 +92,12 @@ void CheckChildren(IXMLDOMNode* node, const std::vector<NodePtr>& children) {
   }
 }
 
-void CheckAttributes(IXMLDOMNode* element) {
+void CheckAttributes(IXMLDOMNode* element, bool queries) {
   for (const auto& attribute : SelectAll(element, u"@*")) {
     Check(TypeOf(attribute.get()) == NODE_ATTRIBUTE);
     std::string name = NameOf(attribute.get());
     CheckName(attribute.get(), NODE_ATTRIBUTE, name);
-    if (!IsPlainName(name)) continue;
+    if (!queries || !IsPlainName(name)) continue;
     auto found = SelectOne(element, u"@" + Wide(name));
     Check(found && TextOf(found.get()) == TextOf(attribute.get()));
   }
@@ -106,10 +111,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static testing_support::TempDir dir;
-  auto path = dir.path() / "input.xml";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  std::string windowsPath = path.string();
+  std::string windowsPath = testing_support::FuzzFolder::Get().Write("input.xml", data, size).string();
   std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
 
   auto document = NewDocument();
@@ -121,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
+  const bool queries = testing_support::FuzzSample(data, size, kQueriesEvery);
   std::vector<NodePtr> pending;
   pending.push_back(NodePtr::Share(document.get()));
   for (std::size_t walked = 0; !pending.empty() && walked < kMaxNodes; ++walked) {
@@ -130,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckName(node.get(), type, NameOf(node.get()));
     auto children = ChildrenOf(node.get());
     CheckChildren(node.get(), children);
-    if (type == NODE_ELEMENT) CheckAttributes(node.get());
+    if (queries) CheckQueries(node.get(), children);
+    if (type == NODE_ELEMENT) CheckAttributes(node.get(), queries);
     for (auto& child : children) pending.push_back(std::move(child));
   }
   return 0;

@@ -14,6 +14,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
+// Harnesses run their sampled round trips on every seed (tests/fuzz/FuzzSample.h).
+extern "C" bool ZoralFuzzReplayingSeeds() { return true; }
+
 namespace {
 
 bool RunFile(const std::filesystem::path& file) {

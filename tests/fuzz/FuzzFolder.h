@@ -1,0 +1,74 @@
+#pragma once
+// The harness process's own folder on a file system in memory: made once with
+// mkdtemp under /dev/shm (under TMPDIR where there is no /dev/shm), removed
+// at exit. Harnesses write their inputs into files() and point TMPDIR at
+// temp(). On a disk, the fsync of every temporary copy and the rewrite of every
+// input cost a thousand times a write in memory; a folder per process keeps
+// parallel jobs from purging each other's temporary files and lets a harness
+// check that its temporary folder ends empty.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace testing_support {
+
+class FuzzFolder {
+ public:
+  static FuzzFolder& Get() {
+    static FuzzFolder folder;
+    return folder;
+  }
+
+  const std::filesystem::path& files() const { return files_; }
+  const std::filesystem::path& temp() const { return temp_; }
+
+  // Writes the bytes to `name` in files() and returns the full path.
+  std::filesystem::path Write(const std::string& name, const std::uint8_t* data, std::size_t size) const {
+    const auto path = files_ / name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return path;
+  }
+
+  // A new folder `name` in files().
+  std::filesystem::path Folder(const std::string& name) const {
+    const auto path = files_ / name;
+    std::filesystem::create_directories(path);
+    return path;
+  }
+
+  bool TempIsEmpty() const { return std::filesystem::is_empty(temp_); }
+
+  FuzzFolder(const FuzzFolder&) = delete;
+  FuzzFolder& operator=(const FuzzFolder&) = delete;
+
+ private:
+  FuzzFolder() {
+    std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
+            ? std::filesystem::path("/dev/shm")
+            : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "zoral-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
+    root_ = pattern;
+    files_ = root_ / "files";
+    temp_ = root_ / "tmp";
+    std::filesystem::create_directory(files_);
+    std::filesystem::create_directory(temp_);
+    setenv("TMPDIR", temp_.c_str(), 1);
+  }
+  ~FuzzFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+
+  std::filesystem::path root_, files_, temp_;
+};
+
+}  // namespace testing_support
