@@ -2,11 +2,13 @@
 // The programs' sin, cos, exp, log and pow: one implementation over the lane
 // type F (float, or FloatLanes<W>; Lanes.h), of multiplies, adds and selects
 // only, so that one pixel and W pixels at once get the same bits on every
-// instruction set. Each is within a few units in the last place of the
-// correctly rounded value over the range that programs use.
+// instruction set. Each is within 2 units in the last place of the
+// correctly rounded value (pow: 32 for an exponent of 32, 8 for others) over
+// the ranges that programs use.
 //
-// Ranges: Sin and Cos reduce |x| <= 65536 (beyond it a float's spacing is a
-// sizeable part of a turn) and give NaN beyond it and for infinite x; Exp
+// Ranges: Sin and Cos reduce |x| <= 8192 exactly enough (beyond it the
+// reduction loses bits and a float's spacing grows to a sizeable part of a
+// turn) and give NaN beyond it and for infinite x; Exp
 // gives +inf above 88.72 and 0 below -103.98; Log of a negative number is
 // NaN, of 0 -inf. NaN gives NaN throughout.
 #include <cstdint>
@@ -41,10 +43,10 @@ ZORAL_LANE F CosPoly(F r) {
 template <class F>
 ZORAL_LANE F SinQuarters(F x, int quarter) {
   using I = typename LaneInt<F>::type;
-  const auto inRange = Abs(x) <= F(65536.0f);
+  const auto inRange = Abs(x) <= F(8192.0f);
   x = Select(inRange, x, F(0.0f));
   // x = q · π/2 + r, with π/2 in three parts whose products with q (below
-  // 2^16) the first two hold exactly.
+  // 2^13) the first two hold exactly.
   F q = RoundIntegral(x * 0.63661977236f);
   F r = ((x - q * 1.5703125f) - q * 4.837512969970703125e-4f) - q * 7.54978995489188216e-8f;
   I k = IntegerOf(q) + I(quarter);
