@@ -5,6 +5,8 @@
 // reference and with F = FloatLanes<W> it gives every lane those bits.
 // min, max and saturate compare and select in the float forms' operand
 // order (SIMD min and max treat NaN otherwise).
+#include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 #include "platform/d3d9/SampleInline.h"
@@ -264,20 +266,112 @@ ZORAL_LANE void Gather(const d3d9::PixelInput* in, int count, PixelLanes<FloatLa
   }
 }
 
-// tex2D of each lane through the read the float program makes (SampleFor).
+// tex2D of one lane: the read the float program makes (SampleFor).
 ZORAL_LANE float4 SampleLanes(const d3d9::SamplerRead* read, const d3d9::SamplerUnit* unit, vec2<float> uv) {
   return d3d9::SampleFor(read, unit, uv.x, uv.y);
 }
+
+namespace lanes_detail {
+template <int W>
+struct RawDouble;
+template <>
+struct RawDouble<4> {
+  typedef double D __attribute__((vector_size(32), aligned(16)));
+};
+template <>
+struct RawDouble<8> {
+  typedef double D __attribute__((vector_size(64), aligned(16)));
+};
+template <>
+struct RawDouble<16> {
+  typedef double D __attribute__((vector_size(128), aligned(16)));
+};
+}  // namespace lanes_detail
+
+// tex2D of W lanes from a draw's prepared texels: SampleInline's operations
+// on the same values, the addressing of all lanes at once (in double, as
+// there), each lane's texels read and weighted four channels at a time. A
+// lane whose texels are not all inside the texture reads through Sample.
 template <int W>
 ZORAL_LANE vec4<FloatLanes<W>> SampleLanes(const d3d9::SamplerRead* read, const d3d9::SamplerUnit* unit,
                                            vec2<FloatLanes<W>> uv) {
   vec4<FloatLanes<W>> c;
-  for (int i = 0; i < W; ++i) {
-    const float4 t = d3d9::SampleFor(read, unit, uv.x.v[i], uv.y.v[i]);
-    c.x.v[i] = t.x;
-    c.y.v[i] = t.y;
-    c.z.v[i] = t.z;
-    c.w.v[i] = t.w;
+  float* channel[4] = {reinterpret_cast<float*>(&c.x.v), reinterpret_cast<float*>(&c.y.v),
+                       reinterpret_cast<float*>(&c.z.v), reinterpret_cast<float*>(&c.w.v)};
+  auto put = [&](int j, const float4& t) {
+    channel[0][j] = t.x;
+    channel[1][j] = t.y;
+    channel[2][j] = t.z;
+    channel[3][j] = t.w;
+  };
+  if (!read || !read->texels) {
+    for (int j = 0; j < W; ++j) put(j, d3d9::Sample(unit, uv.x.v[j], uv.y.v[j]));
+    return c;
+  }
+  using D = typename lanes_detail::RawDouble<W>::D;
+  using I = typename IntLanes<W>::R;
+  // x = u · width (− 0.5 when linear), y likewise, in double.
+  D x = __builtin_convertvector(uv.x.v, D) * read->widthD;
+  D y = __builtin_convertvector(uv.y.v, D) * read->heightD;
+  if (read->linear) {
+    x = x - 0.5;
+    y = y - 0.5;
+  }
+  // floor as 32-bit integers; NaN and values beyond 32 bits become INT_MIN,
+  // which no texture size passes below (SampleInline's conversion gives the
+  // same lanes the same fate).
+  const D limit = D{} + 2147483647.0;
+  x = (x > -limit && x < limit) ? x : D{} - 2147483648.0;
+  y = (y > -limit && y < limit) ? y : D{} - 2147483648.0;
+  I x0 = __builtin_convertvector(x, I);
+  I y0 = __builtin_convertvector(y, I);
+  x0 = x0 + __builtin_convertvector(__builtin_convertvector(x0, D) > x, I);
+  y0 = y0 + __builtin_convertvector(__builtin_convertvector(y0, D) > y, I);
+  const int last = read->linear ? 1 : 0;
+  typedef std::uint32_t U __attribute__((vector_size(W * 4), aligned(16)));
+  const I inside = (reinterpret_cast<U>(x0) < static_cast<std::uint32_t>(read->width - last)) &
+                   (reinterpret_cast<U>(y0) < static_cast<std::uint32_t>(read->height - last));
+  // The first texel of lane j (inside only: no product of outside values).
+  auto texel = [&](int j) { return read->texels + (static_cast<std::ptrdiff_t>(y0[j]) * read->width + x0[j]) * 4; };
+  if (!read->linear) {
+    for (int j = 0; j < W; ++j) {
+      if (!inside[j]) {
+        put(j, d3d9::Sample(unit, uv.x.v[j], uv.y.v[j]));
+        continue;
+      }
+      const float* t = texel(j);
+      channel[0][j] = t[0];
+      channel[1][j] = t[1];
+      channel[2][j] = t[2];
+      channel[3][j] = t[3];
+    }
+    return c;
+  }
+  // fx, fy: the distances from (x0, y0), rounded to float.
+  const typename FloatLanes<W>::R fx = __builtin_convertvector(x - __builtin_convertvector(x0, D), typename FloatLanes<W>::R);
+  const typename FloatLanes<W>::R fy = __builtin_convertvector(y - __builtin_convertvector(y0, D), typename FloatLanes<W>::R);
+  const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(read->width) * 4;
+  for (int j = 0; j < W; ++j) {
+    if (!inside[j]) {
+      put(j, d3d9::Sample(unit, uv.x.v[j], uv.y.v[j]));
+      continue;
+    }
+    const float* t = texel(j);
+    __m128 a = _mm_loadu_ps(t), r;
+    if (fx[j] == 0.0f && fy[j] == 0.0f) {
+      // The texel itself: a + (b − a) · 0 is a for the finite texels of bytes.
+      r = a;
+    } else {
+      __m128 b = _mm_loadu_ps(t + 4), d = _mm_loadu_ps(t + row), e = _mm_loadu_ps(t + row + 4);
+      __m128 wx = _mm_set1_ps(fx[j]), wy = _mm_set1_ps(fy[j]);
+      // Lerp(x, y, t) = x + (y − x) · t: the two rows across, then down.
+      __m128 upper = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), wx));
+      __m128 lower = _mm_add_ps(d, _mm_mul_ps(_mm_sub_ps(e, d), wx));
+      r = _mm_add_ps(upper, _mm_mul_ps(_mm_sub_ps(lower, upper), wy));
+    }
+    float4 v;
+    _mm_storeu_ps(&v.x, r);
+    put(j, v);
   }
   return c;
 }
