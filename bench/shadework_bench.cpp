@@ -1,4 +1,5 @@
-// Shadework's effect renderer on one 720 × 576 frame per technique (upload,
+// Shadework's effect renderer on one frame per technique (720 × 576, or the
+// size --frame gives; upload,
 // the technique's setter, render, read-back), on the device's fast render
 // path and on its straightforward one, beside the nearest libavfilter filter
 // on the same picture (converted to a pixel format the filter takes once,
@@ -6,7 +7,9 @@
 // renderer likewise per transition, beside xfade
 // (shadework_bench_transitions.cpp). Then one field-mode frame of the effect
 // transform and one load and unload of the module. Tables of milliseconds per
-// frame and the fast path's ratio to its anchor close the run.
+// frame and the fast path's ratio to its anchor close the run. The pixel
+// programs run on the machine's widest instruction set; ZORAL_LANE_ISA=avx2
+// (portable, sse4, avx512) chooses another.
 //
 //   build/release/bench/shadework_bench [--frame=1920x1080]
 #include <benchmark/benchmark.h>

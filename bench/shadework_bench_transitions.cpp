@@ -1,6 +1,6 @@
-// shadework_bench's transition rows: the transition renderer on one 720 × 576
-// frame per transition (both uploads, the transition's setter, the render and
-// the read-back, from picture A into picture B) on both render paths of the
+// shadework_bench's transition rows: the transition renderer on one frame
+// per transition (both uploads, the transition's setter, the render and the
+// read-back, from picture A into picture B) on both render paths of the
 // device, beside libavfilter's xfade with the nearest transition on the same
 // two pictures, given in planar RGB (converted once, outside the timing) and
 // timed per output frame over a transition of many frames.
