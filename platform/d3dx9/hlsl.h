@@ -401,8 +401,8 @@ ZORAL_LANE void RunLanes(const P& program, const PixelInput* in, float4* out, in
 // The same, compiled for each instruction set (every call inlined, so that
 // the lanes stay in the set's registers). GCC 12's AddressSanitizer reports
 // overflows of 32 and 64-byte vectors in these frames that the code does not
-// make, so a sanitized build has only the four-lane sets (LaneIsa.cpp); their
-// source is the wide ones'.
+// make, so a GCC sanitized build has only the four-lane sets (LaneIsa.cpp);
+// their source is the wide ones'. Clang's sanitizer runs all four.
 template <class P, class L>
 __attribute__((flatten)) void LanesPortable(const P& p, const PixelInput* in, float4* out, int count) {
   RunLanes<4, P, L>(p, in, out, count);
@@ -420,7 +420,7 @@ __attribute__((flatten, target("avx512f,avx512dq,avx512bw,avx512vl"))) void Lane
     const P& p, const PixelInput* in, float4* out, int count) {
   RunLanes<16, P, L>(p, in, out, count);
 }
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
 #define ZORAL_WIDE_LANES 0
 #else
 #define ZORAL_WIDE_LANES 1
