@@ -1,4 +1,5 @@
-// Shadework's effect renderer on one 720 × 576 frame per technique (upload,
+// Shadework's effect renderer on one frame per technique (720 × 576, or the
+// size --frame gives; upload,
 // the technique's setter, render, read-back), on the device's fast render
 // path and on its straightforward one, beside the nearest libavfilter filter
 // on the same picture (converted to a pixel format the filter takes once,
@@ -6,9 +7,11 @@
 // renderer likewise per transition, beside xfade
 // (shadework_bench_transitions.cpp). Then one field-mode frame of the effect
 // transform and one load and unload of the module. Tables of milliseconds per
-// frame and the fast path's ratio to its anchor close the run.
+// frame and the fast path's ratio to its anchor close the run. The pixel
+// programs run on the machine's widest instruction set; ZORAL_LANE_ISA=avx2
+// (portable, sse4, avx512) chooses another.
 //
-//   build/release/bench/shadework_bench
+//   build/release/bench/shadework_bench [--frame=1920x1080]
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -57,35 +60,41 @@ struct Technique {
   const char* name;
   bool multiPass;
   HRESULT (*setter)(EffectRenderer&);
-  const char* anchor;
+  const char* anchor;  // null: Perspective()
   AVPixelFormat anchorFormat;
 };
 
-constexpr float kAspect = static_cast<float>(kWidth) / kHeight;
-constexpr char kPerspective[] =
-    "perspective=x0=24:y0=12:x1=700:y1=0:x2=0:y2=576:x3=720:y3=556:interpolation=linear";
+// The perspective anchor's corners, those of 720 × 576 scaled to the frame.
+std::string Perspective() {
+  char text[160];
+  const auto x = [](int v) { return v * frameWidth / 720; };
+  const auto y = [](int v) { return v * frameHeight / 576; };
+  std::snprintf(text, sizeof text, "perspective=x0=%d:y0=%d:x1=%d:y1=0:x2=0:y2=%d:x3=%d:y3=%d:interpolation=linear",
+                x(24), y(12), x(700), frameHeight, frameWidth, y(556));
+  return text;
+}
 constexpr char kPosterize[] =
     "convolution=0m='0 1 0 1 1 1 0 1 0':1m='0 1 0 1 1 1 0 1 0':2m='0 1 0 1 1 1 0 1 0':0rdiv=0.2:1rdiv=0.2:2rdiv=0.2,"
     "lutrgb=r='min(255\\,(floor(val/32)+1)*32)':g='min(255\\,(floor(val/32)+1)*32)':b='min(255\\,(floor(val/32)+1)*32)'";
 
 const Technique kTechniques[] = {
-    {"ripplewave", false, [](EffectRenderer& r) { return r.SetRippleWaveParams(kAspect, 0.4f, 0.5f, -0.3f); },
-     kPerspective, AV_PIX_FMT_GBRP},
+    {"ripplewave", false, [](EffectRenderer& r) { return r.SetRippleWaveParams(Aspect(), 0.4f, 0.5f, -0.3f); },
+     nullptr, AV_PIX_FMT_GBRP},
     {"manyripplewaves", false,
-     [](EffectRenderer& r) { return r.SetManyRippleWavesParams(kAspect, 0.3f, 0.2f, 0.1f, 1.6f, 0.5f, 0.4f, 8, 1, 4); },
-     kPerspective, AV_PIX_FMT_GBRP},
-    {"flagflutter", false, [](EffectRenderer& r) { return r.SetFlagFlutterParams(kAspect, 0.4f); }, kPerspective,
+     [](EffectRenderer& r) { return r.SetManyRippleWavesParams(Aspect(), 0.3f, 0.2f, 0.1f, 1.6f, 0.5f, 0.4f, 8, 1, 4); },
+     nullptr, AV_PIX_FMT_GBRP},
+    {"flagflutter", false, [](EffectRenderer& r) { return r.SetFlagFlutterParams(Aspect(), 0.4f); }, nullptr,
      AV_PIX_FMT_GBRP},
-    {"shapewarp", false, [](EffectRenderer& r) { return r.SetShapeWarpParams(kAspect, 0.4f, 0.7f); }, kPerspective,
+    {"shapewarp", false, [](EffectRenderer& r) { return r.SetShapeWarpParams(Aspect(), 0.4f, 0.7f); }, nullptr,
      AV_PIX_FMT_GBRP},
-    {"edgedetect", false, [](EffectRenderer& r) { return r.SetFilterParams(kWidth, kHeight, 0.5f, 1); }, "sobel",
+    {"edgedetect", false, [](EffectRenderer& r) { return r.SetFilterParams(frameWidth, frameHeight, 0.5f, 1); }, "sobel",
      AV_PIX_FMT_GBRP},
-    {"sepiatone", false, [](EffectRenderer& r) { return r.SetFilterParams(kWidth, kHeight, 0.5f, 1); },
+    {"sepiatone", false, [](EffectRenderer& r) { return r.SetFilterParams(frameWidth, frameHeight, 0.5f, 1); },
      "colorchannelmixer=rr=0.393:rg=0.769:rb=0.189:gr=0.349:gg=0.686:gb=0.168:br=0.272:bg=0.534:bb=0.131",
      AV_PIX_FMT_BGRA},
-    {"medianfilter", true, [](EffectRenderer& r) { return r.SetFilterParams(kWidth, kHeight, 0.5f, 1); },
+    {"medianfilter", true, [](EffectRenderer& r) { return r.SetFilterParams(frameWidth, frameHeight, 0.5f, 1); },
      "median=radius=1,median=radius=1", AV_PIX_FMT_GBRP},
-    {"posterize", true, [](EffectRenderer& r) { return r.SetFilterParams(kWidth, kHeight, 0.5f, 1); }, kPosterize,
+    {"posterize", true, [](EffectRenderer& r) { return r.SetFilterParams(frameWidth, frameHeight, 0.5f, 1); }, kPosterize,
      AV_PIX_FMT_GBRP},
 };
 
@@ -95,13 +104,13 @@ void RenderTechnique(benchmark::State& state, const Technique& technique, bool f
   const auto& picture = PictureA();
   std::vector<std::uint32_t> out(picture.size());
   for (auto _ : state) {
-    HRESULT hr = renderer.UploadFrame(picture.data(), kWidth, kHeight, std::addressof(renderer.VideoTexture()),
+    HRESULT hr = renderer.UploadFrame(picture.data(), frameWidth, frameHeight, std::addressof(renderer.VideoTexture()),
                                       "videoTexture");
     if (SUCCEEDED(hr)) hr = technique.setter(renderer);
     if (SUCCEEDED(hr))
       hr = technique.multiPass ? renderer.RenderMultiPass(technique.name)
                                : renderer.RenderSinglePass(technique.name, 214, 214, 222);
-    if (SUCCEEDED(hr)) hr = renderer.ReadBackFrame(out.data(), kWidth, kHeight);
+    if (SUCCEEDED(hr)) hr = renderer.ReadBackFrame(out.data(), frameWidth, frameHeight);
     if (FAILED(hr)) state.SkipWithError("the frame failed");
     benchmark::DoNotOptimize(out.data());
   }
@@ -110,7 +119,8 @@ void RenderTechnique(benchmark::State& state, const Technique& technique, bool f
 
 void RunAnchor(benchmark::State& state, const Technique& technique) {
   AVFrame* inputs[] = {PictureIn(PictureA(), technique.anchorFormat)};
-  FilterGraph graph(technique.anchorFormat, technique.anchor);
+  const std::string anchor = technique.anchor ? technique.anchor : Perspective();
+  FilterGraph graph(technique.anchorFormat, anchor.c_str());
   if (graph.Converts()) state.SkipWithError("the anchor's graph converts formats");
   for (auto _ : state) benchmark::DoNotOptimize(graph.Run(inputs));
   av_frame_free(&inputs[0]);
@@ -126,7 +136,7 @@ void FieldModeFrame(benchmark::State& state) {
     CComPtr<IGPUDrivenEffects> transform;
     GPUDrivenEffects::CreateInstance(&transform);
     platform::dxtrans::TransformDriver driver(transform);
-    platform::dxtrans::Picture input{kWidth, kHeight, {}};
+    platform::dxtrans::Picture input{frameWidth, frameHeight, {}};
     for (std::uint32_t argb : PictureA())
       input.samples.push_back({static_cast<BYTE>(argb), static_cast<BYTE>(argb >> 8), static_cast<BYTE>(argb >> 16), 255});
     driver.Setup(std::span(&input, 1), DXPF_ARGB32);
@@ -158,6 +168,17 @@ void LoadAndUnload(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --frame=WxH before Google Benchmark's own options.
+  for (int i = 1; i < argc; ++i) {
+    if (std::sscanf(argv[i], "--frame=%dx%d", &frameWidth, &frameHeight) != 2) continue;
+    if (frameWidth < 16 || frameHeight < 16) {
+      std::fprintf(stderr, "--frame needs a size of at least 16x16\n");
+      return 2;
+    }
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    --i;
+  }
   for (const Technique& t : kTechniques)
     RegisterRow(
         t.name, [&t](benchmark::State& s, bool fast) { RenderTechnique(s, t, fast); },

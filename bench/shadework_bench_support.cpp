@@ -30,15 +30,15 @@ class Noise {
 
 template <class Colour>
 std::vector<std::uint32_t> Generate(std::uint32_t seed, Colour colour) {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(frameWidth) * frameHeight);
   Noise noise(seed);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
+  for (int y = 0; y < frameHeight; ++y)
+    for (int x = 0; x < frameWidth; ++x) {
       int r, g, b;
       colour(x, y, r, g, b);
       const int n = noise.Next();
       auto clamp = [&](int v) { return static_cast<std::uint32_t>(std::min(255, std::max(0, v + n))); };
-      pixels[static_cast<std::size_t>(y) * kWidth + x] = 0xFF000000u | clamp(r) << 16 | clamp(g) << 8 | clamp(b);
+      pixels[static_cast<std::size_t>(y) * frameWidth + x] = 0xFF000000u | clamp(r) << 16 | clamp(g) << 8 | clamp(b);
     }
   return pixels;
 }
@@ -47,7 +47,7 @@ std::vector<std::uint32_t> Generate(std::uint32_t seed, Colour colour) {
 
 const std::vector<std::uint32_t>& PictureA() {
   static const std::vector<std::uint32_t> picture = Generate(12345, [](int x, int y, int& r, int& g, int& b) {
-    r = x * 255 / kWidth, g = y * 255 / kHeight, b = 96;
+    r = x * 255 / frameWidth, g = y * 255 / frameHeight, b = 96;
     if ((x / 48 + y / 48) % 2 == 0) b = 200;
     if ((x - 360) * (x - 360) + (y - 288) * (y - 288) < 120 * 120) r = g = b = 230;
   });
@@ -57,7 +57,7 @@ const std::vector<std::uint32_t>& PictureA() {
 const std::vector<std::uint32_t>& PictureB() {
   static const std::vector<std::uint32_t> picture = Generate(54321, [](int x, int y, int& r, int& g, int& b) {
     const int ring = ((x - 200) * (x - 200) + (y - 400) * (y - 400)) / 2000;
-    r = 40 + (ring % 2) * 160, g = (x + y) % 64 < 32 ? 200 : 60, b = 255 - y * 255 / kHeight;
+    r = 40 + (ring % 2) * 160, g = (x + y) % 64 < 32 ? 200 : 60, b = 255 - y * 255 / frameHeight;
   });
   return picture;
 }
@@ -67,7 +67,7 @@ FilterGraph::FilterGraph(AVPixelFormat format, const std::string& filters, int i
   char arguments[160];
   // A millisecond a frame: xfade's longest transition (60 s) then lasts 60000 frames.
   std::snprintf(arguments, sizeof arguments,
-                "video_size=%dx%d:pix_fmt=%d:time_base=1/1000:frame_rate=1000/1:pixel_aspect=1/1", kWidth, kHeight,
+                "video_size=%dx%d:pix_fmt=%d:time_base=1/1000:frame_rate=1000/1:pixel_aspect=1/1", frameWidth, frameHeight,
                 static_cast<int>(format));
   if (avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph_) < 0)
     throw std::runtime_error("no buffer sink");
@@ -127,12 +127,12 @@ const AVFrame* FilterGraph::Run(std::span<AVFrame* const> inputs) {
 AVFrame* PictureIn(const std::vector<std::uint32_t>& picture, AVPixelFormat format) {
   AVFrame* bgra = av_frame_alloc();
   bgra->format = AV_PIX_FMT_BGRA;
-  bgra->width = kWidth;
-  bgra->height = kHeight;
+  bgra->width = frameWidth;
+  bgra->height = frameHeight;
   av_frame_get_buffer(bgra, 0);
-  for (int y = 0; y < kHeight; ++y)
+  for (int y = 0; y < frameHeight; ++y)
     std::memcpy(bgra->data[0] + static_cast<std::ptrdiff_t>(y) * bgra->linesize[0],
-                &picture[static_cast<std::size_t>(y) * kWidth], kWidth * 4);
+                &picture[static_cast<std::size_t>(y) * frameWidth], frameWidth * 4);
   FilterGraph convert(AV_PIX_FMT_BGRA, std::string("format=pix_fmts=") + (format == AV_PIX_FMT_BGRA ? "bgra" : "gbrp"));
   AVFrame* inputs[] = {bgra};
   AVFrame* converted = av_frame_clone(convert.Run(inputs));

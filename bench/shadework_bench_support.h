@@ -18,7 +18,10 @@ extern "C" {
 
 namespace shadework_bench {
 
-constexpr int kWidth = 720, kHeight = 576;
+// The frame size of every row: 720 × 576 unless main sets another
+// (--frame=WxH) before any picture is made.
+inline int frameWidth = 720, frameHeight = 576;
+inline float Aspect() { return static_cast<float>(frameWidth) / static_cast<float>(frameHeight); }
 
 // 32-bit pixels (0xAARRGGBB) of a generated picture, the same on every run.
 // Picture A: gradients, hard edges (squares and a disc) and noise; picture B:
@@ -27,7 +30,7 @@ const std::vector<std::uint32_t>& PictureA();
 const std::vector<std::uint32_t>& PictureB();
 
 // A libavfilter graph from `inputs` buffer sources ([in0], [in1] ...) of
-// kWidth × kHeight frames in `format` to a sink.
+// frameWidth × frameHeight frames in `format` to a sink.
 class FilterGraph {
  public:
   FilterGraph(AVPixelFormat format, const std::string& filters, int inputs = 1);

@@ -1,6 +1,6 @@
-// shadework_bench's transition rows: the transition renderer on one 720 × 576
-// frame per transition (both uploads, the transition's setter, the render and
-// the read-back, from picture A into picture B) on both render paths of the
+// shadework_bench's transition rows: the transition renderer on one frame
+// per transition (both uploads, the transition's setter, the render and the
+// read-back, from picture A into picture B) on both render paths of the
 // device, beside libavfilter's xfade with the nearest transition on the same
 // two pictures, given in planar RGB (converted once, outside the timing) and
 // timed per output frame over a transition of many frames.
@@ -19,7 +19,6 @@
 namespace shadework_bench {
 namespace {
 
-constexpr float kAspect = static_cast<float>(kWidth) / kHeight;
 
 // The transition renderer on a hidden window of its own, with the transition
 // source this program carries, and a bump map of its own for the watery
@@ -65,21 +64,21 @@ struct Transition {
 };
 
 const Transition kTransitions[] = {
-    {"horizontal_flip", "flipTx", [](TransitionScene& s) { return s.renderer.SetHorizontalFlipParams(0.3f, kAspect); },
+    {"horizontal_flip", "flipTx", [](TransitionScene& s) { return s.renderer.SetHorizontalFlipParams(0.3f, Aspect()); },
      "squeezeh"},
-    {"vertical_flip", "flipTx", [](TransitionScene& s) { return s.renderer.SetVerticalFlipParams(0.3f, kAspect); },
+    {"vertical_flip", "flipTx", [](TransitionScene& s) { return s.renderer.SetVerticalFlipParams(0.3f, Aspect()); },
      "squeezev"},
     {"ripple_dissolve", "ripple",
-     [](TransitionScene& s) { return s.renderer.SetRippleDissolveParams(0.4f, kAspect, kWidth, kHeight, 0.3f, -0.2f, 0.5f); },
+     [](TransitionScene& s) { return s.renderer.SetRippleDissolveParams(0.4f, Aspect(), frameWidth, frameHeight, 0.3f, -0.2f, 0.5f); },
      "fade"},
     {"watery_dissolve", "waterydissolve",
      [](TransitionScene& s) {
-       return s.renderer.SetWateryDissolveParams(kAspect, kWidth, kHeight, 1, 0.3f, 0.5f, 0.6f, s.bumpMap);
+       return s.renderer.SetWateryDissolveParams(Aspect(), frameWidth, frameHeight, 1, 0.3f, 0.5f, 0.6f, s.bumpMap);
      },
      "fade"},
     {"ripple_wipe", "ripplewipe",
      [](TransitionScene& s) {
-       return s.renderer.SetRippleWipeParams(kAspect, 0.35f, 0.2f, 0.1f, 1.6f, 0.5f, 0.4f, 8, 1, 4);
+       return s.renderer.SetRippleWipeParams(Aspect(), 0.35f, 0.2f, 0.1f, 1.6f, 0.5f, 0.4f, 8, 1, 4);
      },
      "circleopen"},
 };
@@ -92,12 +91,12 @@ void RenderTransition(benchmark::State& state, const Transition& transition, boo
   const auto& b = PictureB();
   std::vector<std::uint32_t> out(a.size());
   for (auto _ : state) {
-    HRESULT hr = renderer.UploadFrames(a.data(), kWidth, kHeight, std::addressof(renderer.TextureA()), "videoTextureA");
+    HRESULT hr = renderer.UploadFrames(a.data(), frameWidth, frameHeight, std::addressof(renderer.TextureA()), "videoTextureA");
     if (SUCCEEDED(hr))
-      hr = renderer.UploadFrames(b.data(), kWidth, kHeight, std::addressof(renderer.TextureB()), "videoTextureB");
+      hr = renderer.UploadFrames(b.data(), frameWidth, frameHeight, std::addressof(renderer.TextureB()), "videoTextureB");
     if (SUCCEEDED(hr)) hr = transition.setter(scene);
     if (SUCCEEDED(hr)) hr = renderer.RenderSinglePass(transition.technique, 214, 214, 222);
-    if (SUCCEEDED(hr)) hr = renderer.ReadBackFrame(out.data(), kWidth, kHeight);
+    if (SUCCEEDED(hr)) hr = renderer.ReadBackFrame(out.data(), frameWidth, frameHeight);
     if (FAILED(hr)) state.SkipWithError("the frame failed");
     benchmark::DoNotOptimize(out.data());
   }

@@ -10,6 +10,10 @@ using platform::hlsl::float2;
 using platform::hlsl::float3;
 using platform::hlsl::float3x3;
 using platform::hlsl::float4;
+using platform::hlsl::PixelLanes;
+using platform::hlsl::vec2;
+using platform::hlsl::vec3;
+using platform::hlsl::vec4;
 
 VertexOutput Effects::LitVertex(float4 position, float2 tex, float3 light, float3 halfway, float3 normal) {
   VertexOutput o;
@@ -123,146 +127,146 @@ VertexOutput Effects::FlatVS(const VertexInput& in) const {
   return o;
 }
 
-float4 Effects::LitPS(const PixelInput& in) const {
-  float2 tex = in.TexCoord[0].xy();
-  float3 normal = in.TexCoord[3].xyz();
-  float3 L = normalize(in.TexCoord[1].xyz());
-  float3 H = normalize(in.TexCoord[2].xyz());
-  float4 colour = tex2D(videoSampler, tex);
-  float diffuse = dot(normal, L);
-  float specular = pow(dot(normal, H), 32.0f);
-  float3 rgb = colour.rgb() * (0.45f * diffuse + 0.7f * specular);
-  return float4(rgb, colour.a);
+// The pixel shaders are written over a lane type F: a branch of the source
+// is a select of the same values.
+template <class F>
+vec4<F> Effects::LitPS(const PixelLanes<F>& in) const {
+  vec2<F> tex = in.TexCoord[0].xy();
+  vec3<F> normal = in.TexCoord[3].xyz();
+  vec3<F> L = normalize(in.TexCoord[1].xyz());
+  vec3<F> H = normalize(in.TexCoord[2].xyz());
+  vec4<F> colour = tex2D(videoSampler, tex);
+  F diffuse = dot(normal, L);
+  F specular = pow(dot(normal, H), 32.0f);
+  vec3<F> rgb = colour.rgb() * (0.45f * diffuse + 0.7f * specular);
+  return vec4<F>(rgb, colour.a);
 }
 
-float4 Effects::ShapeWarpPS(const PixelInput& in) const {
-  float2 tex = in.TexCoord[0].xy();
-  float3 light = in.TexCoord[1].xyz();
-  float3 normal = in.TexCoord[3].xyz();
-  float4 colour = tex2D(videoSampler, tex);
-  float diffuse = clamp(max(0.0f, dot(normal, light)), 0.8f, 0.9f);
-  float3 rgb = colour.rgb() * diffuse;
-  return float4(rgb, colour.a);
+template <class F>
+vec4<F> Effects::ShapeWarpPS(const PixelLanes<F>& in) const {
+  vec2<F> tex = in.TexCoord[0].xy();
+  vec3<F> light = in.TexCoord[1].xyz();
+  vec3<F> normal = in.TexCoord[3].xyz();
+  vec4<F> colour = tex2D(videoSampler, tex);
+  F diffuse = clamp(max(0.0f, dot(normal, light)), 0.8f, 0.9f);
+  vec3<F> rgb = colour.rgb() * diffuse;
+  return vec4<F>(rgb, colour.a);
 }
 
-Effects::Neighbourhood Effects::Around(const Sampler& s, float2 tex) const {
+template <class F>
+Effects::Neighbourhood<F> Effects::Around(const Sampler& s, vec2<F> tex) const {
   float h = gOffsetH;
   float v = gOffsetV;
-  Neighbourhood n;
-  n.c = tex2D(s, tex);
-  n.l = tex2D(s, tex + float2(-h, 0));
-  n.r = tex2D(s, tex + float2(h, 0));
-  n.t = tex2D(s, tex + float2(0, v));
-  n.b = tex2D(s, tex + float2(0, -v));
-  n.tl = tex2D(s, tex + float2(-h, v));
-  n.tr = tex2D(s, tex + float2(h, v));
-  n.bl = tex2D(s, tex + float2(-h, -v));
-  n.br = tex2D(s, tex + float2(h, -v));
-  return n;
+  // c, l, r, t, b, tl, tr, bl, br, read in that order.
+  return {tex2D(s, tex),
+          tex2D(s, tex + vec2<F>(-h, 0)),
+          tex2D(s, tex + vec2<F>(h, 0)),
+          tex2D(s, tex + vec2<F>(0, v)),
+          tex2D(s, tex + vec2<F>(0, -v)),
+          tex2D(s, tex + vec2<F>(-h, v)),
+          tex2D(s, tex + vec2<F>(h, v)),
+          tex2D(s, tex + vec2<F>(-h, -v)),
+          tex2D(s, tex + vec2<F>(h, -v))};
 }
 
-float4 Effects::EdgeDetectPS(const PixelInput& in) const {
-  float2 tex = in.TexCoord[0].xy();
-  Neighbourhood n = Around(videoSampler, tex);
-  float3 gv = -(n.tl.rgb() + 2 * n.t.rgb() + n.tr.rgb()) + (n.bl.rgb() + 2 * n.b.rgb() + n.br.rgb());
-  float3 gh = -(n.tl.rgb() + 2 * n.l.rgb() + n.bl.rgb()) + (n.tr.rgb() + 2 * n.r.rgb() + n.br.rgb());
-  float3 m = sqrt(gv * gv + gh * gh);
-  float grey = 1 - 0.333f * (m.r + m.g + m.b);
-  float3 rgb = lerp(n.c.rgb(), float3(grey, grey, grey), gInpaintParam) * float3(0.98f, 1.0f, 0.8f);
-  return float4(rgb, 1);
+template <class F>
+vec4<F> Effects::EdgeDetectPS(const PixelLanes<F>& in) const {
+  vec2<F> tex = in.TexCoord[0].xy();
+  Neighbourhood<F> n = Around(videoSampler, tex);
+  vec3<F> gv = -(n.tl.rgb() + 2 * n.t.rgb() + n.tr.rgb()) + (n.bl.rgb() + 2 * n.b.rgb() + n.br.rgb());
+  vec3<F> gh = -(n.tl.rgb() + 2 * n.l.rgb() + n.bl.rgb()) + (n.tr.rgb() + 2 * n.r.rgb() + n.br.rgb());
+  vec3<F> m = sqrt(gv * gv + gh * gh);
+  F grey = 1 - 0.333f * (m.r + m.g + m.b);
+  vec3<F> rgb = lerp(n.c.rgb(), vec3<F>(grey, grey, grey), gInpaintParam) * vec3<F>(0.98f, 1.0f, 0.8f);
+  return vec4<F>(rgb, 1);
 }
 
-float4 Effects::SepiaPS(const PixelInput& in) const {
-  float4 s = tex2D(videoSampler, in.TexCoord[0].xy());
-  float3 yiq = mul(RgbToYiq, s.rgb());
+template <class F>
+vec4<F> Effects::SepiaPS(const PixelLanes<F>& in) const {
+  vec4<F> s = tex2D(videoSampler, in.TexCoord[0].xy());
+  vec3<F> yiq = mul(RgbToYiq, s.rgb());
   yiq.y = 0.1f;
   yiq.z = 0;
-  float3 rgb = mul(YiqToRgb, yiq) * 1.1f;
-  return float4(rgb, 0.9f);
+  vec3<F> rgb = mul(YiqToRgb, yiq) * 1.1f;
+  return vec4<F>(rgb, 0.9f);
 }
 
-float Effects::Median3(float a, float b, float c) {
-  if (a < b) {
-    if (b < c) return b;
-    return max(a, c);
-  }
-  if (a < c) return a;
-  return max(b, c);
-}
-
-float Effects::Median9(const Neighbourhood& n, float4 channel) {
-  float top = Median3(dot(n.tl, channel), dot(n.t, channel), dot(n.tr, channel));
-  float middle = Median3(dot(n.l, channel), dot(n.c, channel), dot(n.r, channel));
-  float bottom = Median3(dot(n.bl, channel), dot(n.b, channel), dot(n.br, channel));
+template <class F>
+F Effects::Median9(const Neighbourhood<F>& n, float4 channel) {
+  F top = Median3(dot(n.tl, channel), dot(n.t, channel), dot(n.tr, channel));
+  F middle = Median3(dot(n.l, channel), dot(n.c, channel), dot(n.r, channel));
+  F bottom = Median3(dot(n.bl, channel), dot(n.b, channel), dot(n.br, channel));
   return Median3(top, middle, bottom);
 }
 
-float4 Effects::MedianRedPS(const PixelInput& in) const {
-  Neighbourhood n = Around(videoSampler, in.TexCoord[0].xy());
-  return float4(Median9(n, float4(1, 0, 0, 0)), 0, 0, 1);
+template <class F>
+vec4<F> Effects::MedianRedPS(const PixelLanes<F>& in) const {
+  Neighbourhood<F> n = Around(videoSampler, in.TexCoord[0].xy());
+  return vec4<F>(Median9(n, float4(1, 0, 0, 0)), 0, 0, 1);
 }
 
-float4 Effects::MedianGreenPS(const PixelInput& in) const {
-  Neighbourhood n = Around(videoSampler, in.TexCoord[0].xy());
-  float4 i = tex2D(intermediateSampler, in.TexCoord[0].xy());
-  return float4(i.r, Median9(n, float4(0, 1, 0, 0)), 0, 1);
+template <class F>
+vec4<F> Effects::MedianGreenPS(const PixelLanes<F>& in) const {
+  Neighbourhood<F> n = Around(videoSampler, in.TexCoord[0].xy());
+  vec4<F> i = tex2D(intermediateSampler, in.TexCoord[0].xy());
+  return vec4<F>(i.r, Median9(n, float4(0, 1, 0, 0)), 0, 1);
 }
 
-float4 Effects::MedianBluePS(const PixelInput& in) const {
-  Neighbourhood n = Around(videoSampler, in.TexCoord[0].xy());
-  float4 i = tex2D(intermediateSampler, in.TexCoord[0].xy());
-  return float4(i.r, i.g, Median9(n, float4(0, 0, 1, 0)), 1);
+template <class F>
+vec4<F> Effects::MedianBluePS(const PixelLanes<F>& in) const {
+  Neighbourhood<F> n = Around(videoSampler, in.TexCoord[0].xy());
+  vec4<F> i = tex2D(intermediateSampler, in.TexCoord[0].xy());
+  return vec4<F>(i.r, i.g, Median9(n, float4(0, 0, 1, 0)), 1);
 }
 
-float4 Effects::MedianRedAgainPS(const PixelInput& in) const {
-  Neighbourhood n = Around(intermediateSampler, in.TexCoord[0].xy());
-  return float4(Median9(n, float4(1, 0, 0, 0)), n.c.g, n.c.b, 1);
+template <class F>
+vec4<F> Effects::MedianRedAgainPS(const PixelLanes<F>& in) const {
+  Neighbourhood<F> n = Around(intermediateSampler, in.TexCoord[0].xy());
+  return vec4<F>(Median9(n, float4(1, 0, 0, 0)), n.c.g, n.c.b, 1);
 }
 
-float4 Effects::MedianGreenAgainPS(const PixelInput& in) const {
-  Neighbourhood n = Around(intermediateSampler, in.TexCoord[0].xy());
-  return float4(n.c.r, Median9(n, float4(0, 1, 0, 0)), n.c.b, 1);
+template <class F>
+vec4<F> Effects::MedianGreenAgainPS(const PixelLanes<F>& in) const {
+  Neighbourhood<F> n = Around(intermediateSampler, in.TexCoord[0].xy());
+  return vec4<F>(n.c.r, Median9(n, float4(0, 1, 0, 0)), n.c.b, 1);
 }
 
-float4 Effects::MedianBlueAgainPS(const PixelInput& in) const {
-  Neighbourhood n = Around(intermediateSampler, in.TexCoord[0].xy());
-  return float4(n.c.r, n.c.g, Median9(n, float4(0, 0, 1, 0)), 1);
+template <class F>
+vec4<F> Effects::MedianBlueAgainPS(const PixelLanes<F>& in) const {
+  Neighbourhood<F> n = Around(intermediateSampler, in.TexCoord[0].xy());
+  return vec4<F>(n.c.r, n.c.g, Median9(n, float4(0, 0, 1, 0)), 1);
 }
 
-float4 Effects::CrossAverage(float4 c, const Sampler& s, float2 tex) const {
+template <class F>
+vec4<F> Effects::CrossAverage(vec4<F> c, const Sampler& s, vec2<F> tex) const {
   float h = gOffsetH;
   float v = gOffsetV;
-  float4 l = tex2D(s, tex + float2(-h, 0));
-  float4 t = tex2D(s, tex + float2(0, v));
-  float4 r = tex2D(s, tex + float2(h, 0));
-  float4 b = tex2D(s, tex + float2(0, -v));
+  vec4<F> l = tex2D(s, tex + vec2<F>(-h, 0));
+  vec4<F> t = tex2D(s, tex + vec2<F>(0, v));
+  vec4<F> r = tex2D(s, tex + vec2<F>(h, 0));
+  vec4<F> b = tex2D(s, tex + vec2<F>(0, -v));
   return (c + l + t + r + b) * 0.2f;
 }
 
-float Effects::Level(float x) {
-  float n = 0;
-  for (int i = 1; i < 8; i++) {
-    if (static_cast<float>(i) * 0.125f <= x) n = n + 1;
-  }
-  return (n + 1) * 0.125f;
+template <class F>
+vec4<F> Effects::PosterizeRedPS(const PixelLanes<F>& in) const {
+  vec4<F> c = tex2D(videoSampler, in.TexCoord[0].xy());
+  vec4<F> average = CrossAverage(c, videoSampler, in.TexCoord[0].xy());
+  return vec4<F>(Level(average.r), c.g, c.b, 1);
 }
 
-float4 Effects::PosterizeRedPS(const PixelInput& in) const {
-  float4 c = tex2D(videoSampler, in.TexCoord[0].xy());
-  float4 average = CrossAverage(c, videoSampler, in.TexCoord[0].xy());
-  return float4(Level(average.r), c.g, c.b, 1);
+template <class F>
+vec4<F> Effects::PosterizeGreenPS(const PixelLanes<F>& in) const {
+  vec4<F> c = tex2D(intermediateSampler, in.TexCoord[0].xy());
+  vec4<F> average = CrossAverage(c, intermediateSampler, in.TexCoord[0].xy());
+  return vec4<F>(c.r, Level(average.g), c.b, 1);
 }
 
-float4 Effects::PosterizeGreenPS(const PixelInput& in) const {
-  float4 c = tex2D(intermediateSampler, in.TexCoord[0].xy());
-  float4 average = CrossAverage(c, intermediateSampler, in.TexCoord[0].xy());
-  return float4(c.r, Level(average.g), c.b, 1);
-}
-
-float4 Effects::PosterizeBluePS(const PixelInput& in) const {
-  float4 c = tex2D(intermediateSampler, in.TexCoord[0].xy());
-  float4 average = CrossAverage(c, intermediateSampler, in.TexCoord[0].xy());
-  return float4(c.r, c.g, Level(average.b), 1);
+template <class F>
+vec4<F> Effects::PosterizeBluePS(const PixelLanes<F>& in) const {
+  vec4<F> c = tex2D(intermediateSampler, in.TexCoord[0].xy());
+  vec4<F> average = CrossAverage(c, intermediateSampler, in.TexCoord[0].xy());
+  return vec4<F>(c.r, c.g, Level(average.b), 1);
 }
 
 ZORAL_SHADER_TWINS(Effects,
@@ -271,16 +275,16 @@ ZORAL_SHADER_TWINS(Effects,
                    ZORAL_TWIN(Effects, FlagFlutterVS),
                    ZORAL_TWIN(Effects, ShapeWarpVS),
                    ZORAL_TWIN(Effects, FlatVS),
-                   ZORAL_TWIN(Effects, LitPS),
-                   ZORAL_TWIN(Effects, ShapeWarpPS),
-                   ZORAL_TWIN(Effects, EdgeDetectPS),
-                   ZORAL_TWIN(Effects, SepiaPS),
-                   ZORAL_TWIN(Effects, MedianRedPS),
-                   ZORAL_TWIN(Effects, MedianGreenPS),
-                   ZORAL_TWIN(Effects, MedianBluePS),
-                   ZORAL_TWIN(Effects, MedianRedAgainPS),
-                   ZORAL_TWIN(Effects, MedianGreenAgainPS),
-                   ZORAL_TWIN(Effects, MedianBlueAgainPS),
-                   ZORAL_TWIN(Effects, PosterizeRedPS),
-                   ZORAL_TWIN(Effects, PosterizeGreenPS),
-                   ZORAL_TWIN(Effects, PosterizeBluePS))
+                   ZORAL_LANE_TWIN(Effects, LitPS),
+                   ZORAL_LANE_TWIN(Effects, ShapeWarpPS),
+                   ZORAL_LANE_TWIN(Effects, EdgeDetectPS),
+                   ZORAL_LANE_TWIN(Effects, SepiaPS),
+                   ZORAL_LANE_TWIN(Effects, MedianRedPS),
+                   ZORAL_LANE_TWIN(Effects, MedianGreenPS),
+                   ZORAL_LANE_TWIN(Effects, MedianBluePS),
+                   ZORAL_LANE_TWIN(Effects, MedianRedAgainPS),
+                   ZORAL_LANE_TWIN(Effects, MedianGreenAgainPS),
+                   ZORAL_LANE_TWIN(Effects, MedianBlueAgainPS),
+                   ZORAL_LANE_TWIN(Effects, PosterizeRedPS),
+                   ZORAL_LANE_TWIN(Effects, PosterizeGreenPS),
+                   ZORAL_LANE_TWIN(Effects, PosterizeBluePS))

@@ -41,20 +41,24 @@ struct Effects : platform::hlsl::Program {
   };
 
   // The 3 x 3 neighbourhood of a texel.
+  template <class F>
   struct Neighbourhood {
-    float4 c;
-    float4 l;
-    float4 r;
-    float4 t;
-    float4 b;
-    float4 tl;
-    float4 tr;
-    float4 bl;
-    float4 br;
+    vec4<F> c;
+    vec4<F> l;
+    vec4<F> r;
+    vec4<F> t;
+    vec4<F> b;
+    vec4<F> tl;
+    vec4<F> tr;
+    vec4<F> bl;
+    vec4<F> br;
   };
 
   // HLSL's clamp, which the vocabulary does not name.
-  static float clamp(float x, float low, float high) { return min(max(x, low), high); }
+  template <class F>
+  [[gnu::always_inline]] static F clamp(F x, float low, float high) {
+    return min(max(x, low), high);
+  }
 
   static constexpr float3x3 RgbToYiq{float3(0.299f, 0.587f, 0.114f), float3(0.596f, -0.275f, -0.321f),
                                      float3(0.212f, -0.523f, 0.311f)};
@@ -78,23 +82,53 @@ struct Effects : platform::hlsl::Program {
   VertexOutput ShapeWarpVS(const VertexInput& in) const;
   VertexOutput FlatVS(const VertexInput& in) const;
 
-  // Pixel shaders and their helpers.
-  float4 LitPS(const PixelInput& in) const;
-  float4 ShapeWarpPS(const PixelInput& in) const;
-  Neighbourhood Around(const Sampler& s, float2 tex) const;
-  float4 EdgeDetectPS(const PixelInput& in) const;
-  float4 SepiaPS(const PixelInput& in) const;
-  static float Median3(float a, float b, float c);
-  static float Median9(const Neighbourhood& n, float4 channel);
-  float4 MedianRedPS(const PixelInput& in) const;
-  float4 MedianGreenPS(const PixelInput& in) const;
-  float4 MedianBluePS(const PixelInput& in) const;
-  float4 MedianRedAgainPS(const PixelInput& in) const;
-  float4 MedianGreenAgainPS(const PixelInput& in) const;
-  float4 MedianBlueAgainPS(const PixelInput& in) const;
-  float4 CrossAverage(float4 c, const Sampler& s, float2 tex) const;
-  static float Level(float x);
-  float4 PosterizeRedPS(const PixelInput& in) const;
-  float4 PosterizeGreenPS(const PixelInput& in) const;
-  float4 PosterizeBluePS(const PixelInput& in) const;
+  // Pixel shaders and their helpers, over a lane type F (float: one pixel);
+  // inlined into the block that runs them, which is compiled for its
+  // instruction set.
+  template <class F>
+  [[gnu::always_inline]] vec4<F> LitPS(const PixelLanes<F>& in) const;
+  template <class F>
+  [[gnu::always_inline]] vec4<F> ShapeWarpPS(const PixelLanes<F>& in) const;
+  template <class F>
+  [[gnu::always_inline]] Neighbourhood<F> Around(const Sampler& s, vec2<F> tex) const;
+  template <class F>
+  [[gnu::always_inline]] vec4<F> EdgeDetectPS(const PixelLanes<F>& in) const;
+  template <class F>
+  [[gnu::always_inline]] vec4<F> SepiaPS(const PixelLanes<F>& in) const;
+  template <class F>
+  [[gnu::always_inline]] static F Median3(F a, F b, F c) {
+    // if (a < b) { if (b < c) return b; return max(a, c); }
+    // if (a < c) return a; return max(b, c);
+    return Select(a < b, Select(b < c, b, max(a, c)), Select(a < c, a, max(b, c)));
+  }
+  template <class F>
+  [[gnu::always_inline]] static F Median9(const Neighbourhood<F>& n, float4 channel);
+  template <class F>
+  [[gnu::always_inline]] vec4<F> MedianRedPS(const PixelLanes<F>& in) const;
+  template <class F>
+  [[gnu::always_inline]] vec4<F> MedianGreenPS(const PixelLanes<F>& in) const;
+  template <class F>
+  [[gnu::always_inline]] vec4<F> MedianBluePS(const PixelLanes<F>& in) const;
+  template <class F>
+  [[gnu::always_inline]] vec4<F> MedianRedAgainPS(const PixelLanes<F>& in) const;
+  template <class F>
+  [[gnu::always_inline]] vec4<F> MedianGreenAgainPS(const PixelLanes<F>& in) const;
+  template <class F>
+  [[gnu::always_inline]] vec4<F> MedianBlueAgainPS(const PixelLanes<F>& in) const;
+  template <class F>
+  [[gnu::always_inline]] vec4<F> CrossAverage(vec4<F> c, const Sampler& s, vec2<F> tex) const;
+  template <class F>
+  [[gnu::always_inline]] static F Level(F x) {
+    F n = 0;
+    for (int i = 1; i < 8; i++) {
+      n = Select(F(static_cast<float>(i) * 0.125f) <= x, n + 1, n);
+    }
+    return (n + 1) * 0.125f;
+  }
+  template <class F>
+  [[gnu::always_inline]] vec4<F> PosterizeRedPS(const PixelLanes<F>& in) const;
+  template <class F>
+  [[gnu::always_inline]] vec4<F> PosterizeGreenPS(const PixelLanes<F>& in) const;
+  template <class F>
+  [[gnu::always_inline]] vec4<F> PosterizeBluePS(const PixelLanes<F>& in) const;
 };

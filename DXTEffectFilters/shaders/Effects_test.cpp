@@ -13,6 +13,7 @@
 
 #include "DXTEffectFilters/testing/ShadeworkFixture.h"
 #include "DXTEffectFilters/testing/TwinUniforms.h"
+#include "platform/d3dx9/LaneIsa.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -229,9 +230,11 @@ TEST_F(TechniqueTest, ShapeWarpWithoutReliefOnlyDimsThePicture) {
   EXPECT_NE(shapeWarp(1), flat);
 }
 
-// Every technique gives the same bytes on the device's fast path and on its
+// Every technique gives the same bytes on the device's fast path, its pixel
+// programs on every instruction set the machine has, and on its
 // straightforward one, at sizes that are and are not multiples of the bands.
 TEST_F(TechniqueTest, TheFastPathMatchesTheReferencePathOnEveryTechnique) {
+  const platform::hlsl::LaneIsaKept kept;
   struct Technique {
     const char* name;
     bool multiPass;
@@ -252,18 +255,23 @@ TEST_F(TechniqueTest, TheFastPathMatchesTheReferencePathOnEveryTechnique) {
     const int width = size.first, height = size.second;
     const Frame in = FrameOf(testing_support::PatternPicture(width, height));
     for (const Technique& t : techniques) {
-      Frame out[2];
-      for (auto path : {platform::d3d9::RenderPath::Reference, platform::d3d9::RenderPath::Fast}) {
-        platform::d3d9::SetRenderPath(path);
-        out[path == platform::d3d9::RenderPath::Fast] = Render(
+      const auto render = [&] {
+        return Render(
             in, width, height,
             [&] {
               return t.setter(renderer_, static_cast<float>(width) / static_cast<float>(height),
                               static_cast<float>(width), static_cast<float>(height));
             },
             t.name, t.multiPass);
+      };
+      platform::d3d9::SetRenderPath(platform::d3d9::RenderPath::Reference);
+      const Frame reference = render();
+      platform::d3d9::SetRenderPath(platform::d3d9::RenderPath::Fast);
+      for (platform::hlsl::LaneIsa isa : platform::hlsl::AvailableLaneIsas()) {
+        ASSERT_TRUE(platform::hlsl::SetLaneIsa(isa));
+        EXPECT_EQ(render(), reference) << t.name << " at " << width << "x" << height << " on "
+                                       << platform::hlsl::LaneIsaName(isa);
       }
-      EXPECT_EQ(out[0], out[1]) << t.name << " at " << width << "x" << height;
     }
   }
 }

@@ -10,6 +10,10 @@ using platform::hlsl::float2;
 using platform::hlsl::float3;
 using platform::hlsl::float3x3;
 using platform::hlsl::float4;
+using platform::hlsl::PixelLanes;
+using platform::hlsl::vec2;
+using platform::hlsl::vec3;
+using platform::hlsl::vec4;
 
 VertexOutput Transitions::Outputs(const FlipVertex& v) {
   VertexOutput o;
@@ -69,10 +73,11 @@ VertexOutput Transitions::FlipVS(const VertexInput& in) const {
   return Outputs(o);
 }
 
-float4 Transitions::FlipPS(const PixelInput& in) const {
-  float2 texA = in.TexCoord[0].xy();
-  float2 texB = in.TexCoord[1].xy();
-  float flag = in.TexCoord[2].x;
+template <class F>
+vec4<F> Transitions::FlipPS(const PixelLanes<F>& in) const {
+  vec2<F> texA = in.TexCoord[0].xy();
+  vec2<F> texB = in.TexCoord[1].xy();
+  F flag = in.TexCoord[2].x;
   return lerp(tex2D(videoSamplerA, texA), tex2D(videoSamplerB, texB), flag);
 }
 
@@ -101,20 +106,21 @@ VertexOutput Transitions::RippleDissolveVS(const VertexInput& in) const {
   return Outputs(o);
 }
 
-float4 Transitions::RippleDissolvePS(const PixelInput& in) const {
-  float2 tex = in.TexCoord[0].xy();
-  float3 light = in.TexCoord[1].xyz();
-  float3 halfway = in.TexCoord[2].xyz();
-  float3 normal = in.TexCoord[3].xyz();
-  float3 L = normalize(light);
-  float3 H = normalize(halfway);
-  float diffuse = dot(normal, L);
-  float specular = pow(dot(normal, H), 32.0f);
-  float shade = 0.5f * diffuse + 0.75f * specular;
-  float4 a = tex2D(videoSamplerA, tex);
-  float4 b = tex2D(videoSamplerB, tex);
-  a = float4(a.rgb() * shade, a.a);
-  b = float4(b.rgb() * shade, b.a);
+template <class F>
+vec4<F> Transitions::RippleDissolvePS(const PixelLanes<F>& in) const {
+  vec2<F> tex = in.TexCoord[0].xy();
+  vec3<F> light = in.TexCoord[1].xyz();
+  vec3<F> halfway = in.TexCoord[2].xyz();
+  vec3<F> normal = in.TexCoord[3].xyz();
+  vec3<F> L = normalize(light);
+  vec3<F> H = normalize(halfway);
+  F diffuse = dot(normal, L);
+  F specular = pow(dot(normal, H), 32.0f);
+  F shade = 0.5f * diffuse + 0.75f * specular;
+  vec4<F> a = tex2D(videoSamplerA, tex);
+  vec4<F> b = tex2D(videoSamplerB, tex);
+  a = vec4<F>(a.rgb() * shade, a.a);
+  b = vec4<F>(b.rgb() * shade, b.a);
   return lerp(a, b, gProgress);
 }
 
@@ -140,17 +146,18 @@ VertexOutput Transitions::WateryDissolveVS(const VertexInput& in) const {
   return Outputs(o);
 }
 
-float4 Transitions::WateryDissolvePS(const PixelInput& in) const {
-  float2 tex = in.TexCoord[0].xy();
-  float3 positionT = in.TexCoord[1].xyz();
-  float3 incidentT = in.TexCoord[2].xyz();
-  float3 backS = in.TexCoord[3].xyz();
-  float3 backT = in.TexCoord[4].xyz();
-  float3 n = 2 * (tex2D(bumpSampler, tex).rgb() - 0.5f);
-  n = lerp(float3(0, 0, 1), n, gBumpAmount);
-  float3 refracted = incidentT + gRefractiveIndex * (-n - incidentT);
-  float3 position = gDepth * refracted + positionT;
-  float2 lookup = float2(-dot(backS, position) + 0.05f, dot(backT, position) + 0.075f);
+template <class F>
+vec4<F> Transitions::WateryDissolvePS(const PixelLanes<F>& in) const {
+  vec2<F> tex = in.TexCoord[0].xy();
+  vec3<F> positionT = in.TexCoord[1].xyz();
+  vec3<F> incidentT = in.TexCoord[2].xyz();
+  vec3<F> backS = in.TexCoord[3].xyz();
+  vec3<F> backT = in.TexCoord[4].xyz();
+  vec3<F> n = 2 * (tex2D(bumpSampler, tex).rgb() - 0.5f);
+  n = lerp(vec3<F>(0, 0, 1), n, gBumpAmount);
+  vec3<F> refracted = incidentT + gRefractiveIndex * (-n - incidentT);
+  vec3<F> position = gDepth * refracted + positionT;
+  vec2<F> lookup = vec2<F>(-dot(backS, position) + 0.05f, dot(backT, position) + 0.075f);
   return lerp(tex2D(videoSamplerA, lookup), tex2D(videoSamplerB, lookup), gProgress);
 }
 
@@ -191,27 +198,28 @@ VertexOutput Transitions::RippleWipeVS(const VertexInput& in) const {
   return Outputs(o);
 }
 
-float4 Transitions::RippleWipePS(const PixelInput& in) const {
-  float2 tex = in.TexCoord[0].xy();
-  float3 light = in.TexCoord[1].xyz();
-  float3 halfway = in.TexCoord[2].xyz();
-  float3 normal = in.TexCoord[3].xyz();
-  float wipe = in.TexCoord[4].x;
-  float3 L = normalize(light);
-  float3 H = normalize(halfway);
-  float4 colour = lerp(tex2D(videoSamplerA, tex), tex2D(videoSamplerB, tex), wipe);
-  float diffuse = dot(normal, L);
-  float specular = pow(dot(normal, H), 32.0f);
-  colour = float4(colour.rgb() * (0.5f * diffuse + 0.75f * specular), colour.a);
-  return float4(colour.rgb(), 1);
+template <class F>
+vec4<F> Transitions::RippleWipePS(const PixelLanes<F>& in) const {
+  vec2<F> tex = in.TexCoord[0].xy();
+  vec3<F> light = in.TexCoord[1].xyz();
+  vec3<F> halfway = in.TexCoord[2].xyz();
+  vec3<F> normal = in.TexCoord[3].xyz();
+  F wipe = in.TexCoord[4].x;
+  vec3<F> L = normalize(light);
+  vec3<F> H = normalize(halfway);
+  vec4<F> colour = lerp(tex2D(videoSamplerA, tex), tex2D(videoSamplerB, tex), wipe);
+  F diffuse = dot(normal, L);
+  F specular = pow(dot(normal, H), 32.0f);
+  colour = vec4<F>(colour.rgb() * (0.5f * diffuse + 0.75f * specular), colour.a);
+  return vec4<F>(colour.rgb(), 1);
 }
 
 ZORAL_SHADER_TWINS(Transitions,
                    ZORAL_TWIN(Transitions, FlipVS),
-                   ZORAL_TWIN(Transitions, FlipPS),
+                   ZORAL_LANE_TWIN(Transitions, FlipPS),
                    ZORAL_TWIN(Transitions, RippleDissolveVS),
-                   ZORAL_TWIN(Transitions, RippleDissolvePS),
+                   ZORAL_LANE_TWIN(Transitions, RippleDissolvePS),
                    ZORAL_TWIN(Transitions, WateryDissolveVS),
-                   ZORAL_TWIN(Transitions, WateryDissolvePS),
+                   ZORAL_LANE_TWIN(Transitions, WateryDissolvePS),
                    ZORAL_TWIN(Transitions, RippleWipeVS),
-                   ZORAL_TWIN(Transitions, RippleWipePS))
+                   ZORAL_LANE_TWIN(Transitions, RippleWipePS))

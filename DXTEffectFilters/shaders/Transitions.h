@@ -69,13 +69,19 @@ struct Transitions : platform::hlsl::Program {
   static VertexOutput Outputs(const WipeVertex& v);
   static VertexOutput Outputs(const PaneVertex& v);
 
-  // Vertex shaders and the pixel shader of each technique, in the source's order.
+  // Vertex shaders and the pixel shader of each technique, in the source's
+  // order; the pixel shaders over a lane type F (float: one pixel), inlined
+  // into the block that runs them, which is compiled for its instruction set.
   VertexOutput FlipVS(const VertexInput& in) const;
-  float4 FlipPS(const PixelInput& in) const;
+  template <class F>
+  [[gnu::always_inline]] vec4<F> FlipPS(const PixelLanes<F>& in) const;
   VertexOutput RippleDissolveVS(const VertexInput& in) const;
-  float4 RippleDissolvePS(const PixelInput& in) const;
+  template <class F>
+  [[gnu::always_inline]] vec4<F> RippleDissolvePS(const PixelLanes<F>& in) const;
   VertexOutput WateryDissolveVS(const VertexInput& in) const;
-  float4 WateryDissolvePS(const PixelInput& in) const;
+  template <class F>
+  [[gnu::always_inline]] vec4<F> WateryDissolvePS(const PixelLanes<F>& in) const;
   VertexOutput RippleWipeVS(const VertexInput& in) const;
-  float4 RippleWipePS(const PixelInput& in) const;
+  template <class F>
+  [[gnu::always_inline]] vec4<F> RippleWipePS(const PixelLanes<F>& in) const;
 };

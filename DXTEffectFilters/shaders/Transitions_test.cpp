@@ -11,6 +11,7 @@
 
 #include "DXTEffectFilters/testing/ShadeworkFixture.h"
 #include "DXTEffectFilters/testing/TwinUniforms.h"
+#include "platform/d3dx9/LaneIsa.h"
 
 namespace {
 
@@ -169,9 +170,11 @@ TEST_F(TransitionTechniques, TheRippleWipeSpreadsBFromTheCentre) {
   EXPECT_EQ(Channel(late[corner], 8), 0) << "A where it has not arrived";
 }
 
-// Every technique gives the same bytes on the device's fast path and on its
+// Every technique gives the same bytes on the device's fast path, its pixel
+// programs on every instruction set the machine has, and on its
 // straightforward one, at sizes that are and are not multiples of the bands.
 TEST_F(TransitionTechniques, TheFastPathMatchesTheReferencePathOnEveryTechnique) {
+  const platform::hlsl::LaneIsaKept kept;
   testing_support::TempDir dir;
   const auto bumpBytes = BumpMapDds(16, 16, 5);
   const std::string bump = dir.Write("bump.dds", std::string(bumpBytes.begin(), bumpBytes.end())).string();
@@ -194,14 +197,19 @@ TEST_F(TransitionTechniques, TheFastPathMatchesTheReferencePathOnEveryTechnique)
     const int width = size.first, height = size.second;
     const Frame a = FrameOf(testing_support::PatternPicture(width, height)), b = GradientFrame(width, height);
     for (const Technique& t : techniques) {
-      Frame out[2];
-      for (auto path : {platform::d3d9::RenderPath::Reference, platform::d3d9::RenderPath::Fast}) {
-        platform::d3d9::SetRenderPath(path);
-        out[path == platform::d3d9::RenderPath::Fast] = Render(
+      const auto render = [&] {
+        return Render(
             a, b, width, height,
             [&] { return t.setter(renderer_, static_cast<float>(width) / static_cast<float>(height)); }, t.name);
+      };
+      platform::d3d9::SetRenderPath(platform::d3d9::RenderPath::Reference);
+      const Frame reference = render();
+      platform::d3d9::SetRenderPath(platform::d3d9::RenderPath::Fast);
+      for (platform::hlsl::LaneIsa isa : platform::hlsl::AvailableLaneIsas()) {
+        ASSERT_TRUE(platform::hlsl::SetLaneIsa(isa));
+        EXPECT_EQ(render(), reference) << t.name << " at " << width << "x" << height << " on "
+                                       << platform::hlsl::LaneIsaName(isa);
       }
-      EXPECT_EQ(out[0], out[1]) << t.name << " at " << width << "x" << height;
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/d3d9/FloatControl.h"
 #include "platform/d3d9/RasterSetup.h"
 
 namespace platform::d3d9 {
@@ -206,6 +207,7 @@ int UsedVaryingFloats(std::span<const ClipVertex> vertices) {
 void Rasterize(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
                RasterState state, const RasterTarget& target, const PixelProgram& program, RenderPath path,
                const PixelPreparation& preparation) {
+  const IeeeFloatControl control;
 #if defined(__SSE2__)
   if (path == RenderPath::Fast)
     return RasterizeFast(vertexCount, stage, triangles, state, target, program, preparation);

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/d3d9/FloatControl.h"
+
 namespace platform::d3d9 {
 namespace {
 
@@ -57,11 +59,14 @@ class Pool {
     lock.unlock();
     int ran = 0;
     std::exception_ptr error;
-    for (int i; (i = job.next.fetch_add(1)) < job.count; ++ran) {
-      try {
-        (*job.body)(i);
-      } catch (...) {
-        if (!error) error = std::current_exception();
+    {
+      const IeeeFloatControl control;
+      for (int i; (i = job.next.fetch_add(1)) < job.count; ++ran) {
+        try {
+          (*job.body)(i);
+        } catch (...) {
+          if (!error) error = std::current_exception();
+        }
       }
     }
     lock.lock();

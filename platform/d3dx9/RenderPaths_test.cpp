@@ -4,6 +4,7 @@
 // state, cull mode, target format, address mode and filter, at sizes that are
 // and are not multiples of the fast path's bands and groups.
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -20,6 +21,7 @@
 #include "platform/d3d9/Texture.h"
 #include "platform/d3d9/testing/DeviceFixture.h"
 #include "platform/d3dx9/d3dx9.h"
+#include "platform/d3dx9/LaneIsa.h"
 #include "platform/d3dx9/hlsl.h"
 
 namespace platform::d3dx9 {
@@ -51,6 +53,15 @@ float4 HashPS(Out i) : COLOR { return i.V0 + i.V1 + i.V2 + i.V3 + i.V4; }
 float4 SamplePS(Out i) : COLOR { return tex2D(videoSampler, i.V0.xy * gScale); }
 technique hash { pass { VertexShader = compile vs_2_0 SceneVS(); PixelShader = compile ps_2_0 HashPS(); } }
 technique sample { pass { VertexShader = compile vs_2_0 SceneVS(); PixelShader = compile ps_2_0 SamplePS(); } }
+float4 LanesPS(Out i) : COLOR {
+  float4 t = tex2D(videoSampler, i.V0.xy * gScale);
+  float s = sin(i.V0.y * 40) * 0.5 + 0.5;
+  float e = exp(i.V1.y - 1) + cos(i.V2.x * 3);
+  float p = pow(i.V0.z, 32) + pow(i.V2.y, 0.75);
+  float m = min(i.V0.w, i.V1.w) - max(i.V2.y, i.V0.x) + sqrt(abs(i.V1.z)) + i.V1.x * 1e-38 * 1e-3 * 1e38 * 1e3;
+  return float4(lerp(t.x, s, 0.5), lerp(t.y, p, 0.25), saturate(m * 0.25 + 0.5), t.w * e);
+}
+technique lanes { pass { VertexShader = compile vs_2_0 SceneVS(); PixelShader = compile ps_2_0 LanesPS(); } }
 )";
 
 // A colour that shows every bit of `values`: any difference in any of them
@@ -94,9 +105,21 @@ struct PathTwins : hlsl::Program {
     const float read[4] = {s.x, s.y, s.z, s.w};
     return HashColour(read, 4);
   }
+  // Written over lanes: the vocabulary's functions on the varyings (NaN and
+  // infinite values among them, and denormal ones on the way) and a read.
+  template <class F>
+  [[gnu::always_inline]] vec4<F> LanesPS(const PixelLanes<F>& in) const {
+    const vec4<F> a = in.TexCoord[0], b = in.TexCoord[1], c = in.TexCoord[2];
+    vec4<F> t = tex2D(videoSampler, a.xy() * gScale);
+    F s = sin(a.y * 40.0f) * 0.5f + 0.5f;
+    F e = exp(b.y - 1.0f) + cos(c.x * 3.0f);
+    F p = pow(a.z, 32.0f) + pow(c.y, 0.75f);
+    F m = min(a.w, b.w) - max(c.y, a.x) + sqrt(abs(b.z)) + b.x * 1e-38f * 1e-3f * 1e38f * 1e3f;
+    return vec4<F>(lerp(t.x, s, 0.5f), lerp(t.y, p, 0.25f), saturate(m * 0.25f + 0.5f), t.w * e);
+  }
 };
 ZORAL_SHADER_TWINS(PathTwins, ZORAL_TWIN(PathTwins, SceneVS), ZORAL_TWIN(PathTwins, HashPS),
-                   ZORAL_TWIN(PathTwins, SamplePS))
+                   ZORAL_TWIN(PathTwins, SamplePS), ZORAL_LANE_TWIN(PathTwins, LanesPS))
 
 // x, y, z; TEXCOORD0 = (w, u, v, s), TEXCOORD1 = four more values.
 struct SceneVertex {
@@ -386,6 +409,48 @@ TEST_F(RenderPaths, TheFixedFunctionPipelineGivesTheSameBytes) {
     device_->EndScene();
   });
   EXPECT_EQ(reference, fast);
+}
+
+// A program written over lanes gives the reference's bytes on every
+// instruction set, with blocks partly filled (tiny triangles, odd sizes), all
+// address modes and both filters; and a thread whose control state flushes
+// denormals to zero (as a library loaded into the host may leave it) draws
+// what any other draws.
+TEST_F(RenderPaths, LaneProgramsGiveTheSameBytesOnEveryInstructionSet) {
+  const hlsl::LaneIsaKept kept;
+  auto texture = NoiseTexture(device_.get(), 29, 17, D3DFMT_A8R8G8B8, 11);
+  effect_->SetTexture("videoTexture", texture.get());
+  effect_->SetFloat("gVaryings", 5);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device_->SetSamplerState(0, D3DSAMP_BORDERCOLOR, 0x40C08020);
+  unsigned seed = 40;
+  for (auto [width, height] : {std::pair<UINT, UINT>{1, 1}, {37, 29}, {130, 67}}) {
+    auto target = Target(width, height, D3DFMT_A8R8G8B8, true);
+    auto vertices = Scene(seed++, 300, static_cast<int>(width), static_cast<int>(height));
+    auto buffer = SetVertices(vertices, kSceneFvf);
+    for (DWORD filter : kFilters)
+      for (DWORD mode : kAddressModes) {
+        device_->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+        device_->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+        device_->SetSamplerState(0, D3DSAMP_ADDRESSU, mode);
+        device_->SetSamplerState(0, D3DSAMP_ADDRESSV, mode);
+        effect_->SetFloat("gScale", mode % 2 ? 1.0f : 2.5f);
+        std::vector<std::uint32_t> expected;
+        for (hlsl::LaneIsa isa : hlsl::AvailableLaneIsas()) {
+          ASSERT_TRUE(hlsl::SetLaneIsa(isa));
+          auto [reference, fast] = BothPaths(target.get(), [&] { DrawScene("lanes", 300); });
+          EXPECT_EQ(reference, fast) << width << "x" << height << " filter " << filter << " mode " << mode << " on "
+                                     << hlsl::LaneIsaName(isa);
+          if (expected.empty()) expected = reference;
+        }
+        const unsigned control = _mm_getcsr();
+        _mm_setcsr(control | 0x8040);  // flush-to-zero, denormals-are-zero
+        auto [reference, fast] = BothPaths(target.get(), [&] { DrawScene("lanes", 300); });
+        _mm_setcsr(control);
+        EXPECT_EQ(reference, expected) << "flushing denormals, " << width << "x" << height;
+        EXPECT_EQ(fast, expected) << "flushing denormals, " << width << "x" << height;
+      }
+  }
 }
 
 }  // namespace

@@ -30,14 +30,28 @@
 //
 // Conventions: mul(M, v) is the column product, component i = Σj M[i][j]·v[j]
 // with M as the application set it, and a float3 takes only the upper-left
-// 3 × 3; pow(x, y) is |x|^y, as the shader models compute it.
+// 3 × 3; pow(x, y) is |x|^y, as the shader models compute it. sin, cos, exp
+// and pow are the programs' own (LaneMath.h), not the C library's.
+//
+// A pixel twin may be written once over a lane type instead (LaneVectors.h):
+//
+//   template <class F>
+//   vec4<F> CopyPS(const PixelLanes<F>& in) const { return tex2D(videoSampler, in.TexCoord[0].xy()); }
+//   ZORAL_SHADER_TWINS(Effects, ZORAL_LANE_TWIN(Effects, CopyPS))
+//
+// With F = float it is the program's reference (Run, one pixel); the device's
+// blocks of pixels run it with F = FloatLanes<W>, W pixels at once, on the
+// instruction set LaneIsa.h chooses, and get the same bits.
 #include <cmath>
+#include <concepts>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/d3d9/SampleInline.h"
 #include "platform/d3d9/Shader.h"
+#include "platform/d3dx9/LaneIsa.h"
+#include "platform/d3dx9/LaneMath.h"
 
 namespace platform::hlsl {
 
@@ -116,14 +130,17 @@ inline float dot(float4 a, float4 b) { return a.x * b.x + a.y * b.y + a.z * b.z 
 inline float3 cross(float3 a, float3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 
 template <class T>
+concept ScalarVector = std::same_as<T, float2> || std::same_as<T, float3> || std::same_as<T, float4>;
+
+template <ScalarVector T>
 float length(T v) {
   return std::sqrt(dot(v, v));
 }
-template <class T>
+template <ScalarVector T>
 T normalize(T v) {
   return v / length(v);
 }
-template <class T>
+template <ScalarVector T>
 float distance(T a, T b) {
   return length(b - a);
 }
@@ -141,9 +158,9 @@ inline float3 mul(const float3x3& M, float3 v) { return {dot(M.m[0], v), dot(M.m
   inline float3 name(float3 v) { return Map(v, [](float x) { return name(x); }); } \
   inline float4 name(float4 v) { return Map(v, [](float x) { return name(x); }); }
 ZORAL_HLSL_FUNCTION(abs, std::fabs(x))
-ZORAL_HLSL_FUNCTION(sin, std::sin(x))
-ZORAL_HLSL_FUNCTION(cos, std::cos(x))
-ZORAL_HLSL_FUNCTION(exp, std::exp(x))
+ZORAL_HLSL_FUNCTION(sin, Sin(x))
+ZORAL_HLSL_FUNCTION(cos, Cos(x))
+ZORAL_HLSL_FUNCTION(exp, Exp(x))
 ZORAL_HLSL_FUNCTION(sqrt, std::sqrt(x))
 ZORAL_HLSL_FUNCTION(saturate, x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x))
 #undef ZORAL_HLSL_FUNCTION
@@ -155,15 +172,21 @@ ZORAL_HLSL_FUNCTION(saturate, x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x))
   inline float4 name(float4 a, float4 b) { return Apply(a, b, [](float x, float y) { return name(x, y); }); }
 ZORAL_HLSL_FUNCTION2(min, x < y ? x : y)
 ZORAL_HLSL_FUNCTION2(max, x > y ? x : y)
-ZORAL_HLSL_FUNCTION2(pow, std::pow(std::fabs(x), y))
+ZORAL_HLSL_FUNCTION2(pow, Pow(x, y))
 #undef ZORAL_HLSL_FUNCTION2
+}  // namespace platform::hlsl
+
+// The same vocabulary over lane types, for pixel twins written once.
+#include "platform/d3dx9/LaneVectors.h"
+
+namespace platform::hlsl {
 
 inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
-template <class T>
+template <ScalarVector T>
 T lerp(T a, T b, float t) {
   return a + (b - a) * t;
 }
-template <class T>
+template <ScalarVector T>
 T lerp(T a, T b, T t) {
   return a + (b - a) * t;
 }
@@ -262,6 +285,10 @@ class Sampler {
 };
 
 [[gnu::always_inline]] inline float4 tex2D(const Sampler& s, float2 uv) { return d3d9::SampleFor(s.read(), s.unit(), uv.x, uv.y); }
+template <class F>
+ZORAL_LANE vec4<F> tex2D(const Sampler& s, vec2<F> uv) {
+  return SampleLanes(s.read(), s.unit(), uv);
+}
 
 // The base of a module's program class: it lists the uniforms and samplers
 // its members declare, in declaration order. Twins must not change the
@@ -288,6 +315,14 @@ class Program {
   using VertexInput = d3d9::VertexInput;
   using VertexOutput = d3d9::VertexOutput;
   using PixelInput = d3d9::PixelInput;
+  template <class F>
+  using vec2 = hlsl::vec2<F>;
+  template <class F>
+  using vec3 = hlsl::vec3<F>;
+  template <class F>
+  using vec4 = hlsl::vec4<F>;
+  template <class F>
+  using PixelLanes = hlsl::PixelLanes<F>;
 
   // The vocabulary again as members, so that a twin's unqualified sin(x) is
   // this one for a float too, never the C library's double one.
@@ -311,6 +346,8 @@ class Program {
   ZORAL_HLSL_MEMBER(distance)
   ZORAL_HLSL_MEMBER(mul)
   ZORAL_HLSL_MEMBER(tex2D)
+  // A branch of a twin written over lanes: per lane, m ? a : b.
+  ZORAL_HLSL_MEMBER(Select)
 #undef ZORAL_HLSL_MEMBER
 
  private:
@@ -349,11 +386,52 @@ class TwinSet {
 ZORAL_API void RegisterTwinSet(const void* anchor, const TwinSet* set);
 ZORAL_API void UnregisterTwinSet(const TwinSet* set);
 
+// A block of pixels through a twin written over lanes, W at a time: L()(p,
+// lanes) runs the twin. The lanes past the block's end repeat its last pixel.
+template <int W, class P, class L>
+ZORAL_LANE void RunLanes(const P& program, const PixelInput* in, float4* out, int count) {
+  for (int i = 0; i < count; i += W) {
+    const int n = count - i < W ? count - i : W;
+    PixelLanes<FloatLanes<W>> lanes;
+    Gather(in + i, n, lanes);
+    const vec4<FloatLanes<W>> c = L()(program, lanes);
+    for (int j = 0; j < n; ++j) out[i + j] = LaneOf(c, j);
+  }
+}
+// The same, compiled for each instruction set (every call inlined, so that
+// the lanes stay in the set's registers). GCC 12's AddressSanitizer reports
+// overflows of 32 and 64-byte vectors in these frames that the code does not
+// make, so a GCC sanitized build has only the four-lane sets (LaneIsa.cpp);
+// their source is the wide ones'. Clang's sanitizer runs all four.
+template <class P, class L>
+__attribute__((flatten)) void LanesPortable(const P& p, const PixelInput* in, float4* out, int count) {
+  RunLanes<4, P, L>(p, in, out, count);
+}
+template <class P, class L>
+__attribute__((flatten, target("sse4.2"))) void LanesSse4(const P& p, const PixelInput* in, float4* out, int count) {
+  RunLanes<4, P, L>(p, in, out, count);
+}
+template <class P, class L>
+__attribute__((flatten, target("avx2"))) void LanesAvx2(const P& p, const PixelInput* in, float4* out, int count) {
+  RunLanes<8, P, L>(p, in, out, count);
+}
+template <class P, class L>
+__attribute__((flatten, target("avx512f,avx512dq,avx512bw,avx512vl"))) void LanesAvx512(
+    const P& p, const PixelInput* in, float4* out, int count) {
+  RunLanes<16, P, L>(p, in, out, count);
+}
+#if defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
+#define ZORAL_WIDE_LANES 0
+#else
+#define ZORAL_WIDE_LANES 1
+#endif
+
 template <class P>
 struct TwinEntry {
   using VertexFn = VertexOutput (P::*)(const VertexInput&) const;
   using PixelFn = float4 (P::*)(const PixelInput&) const;
   using PixelBlockFn = void (*)(const P&, const PixelInput*, float4*, int);
+  using PixelOneFn = float4 (*)(const P&, const PixelInput&);
   TwinEntry(const char* n, VertexFn f) : name(n), vertex(f) {}
   TwinEntry(const char* n, PixelFn f) : name(n), pixel(f) {}
   // An entry whose block of pixels calls the twin directly, not through a
@@ -368,6 +446,30 @@ struct TwinEntry {
     e.pixelBlock = &PixelBlock<F>;
     return e;
   }
+  // An entry for a twin written over lanes: L()(program, lanes) runs it
+  // (what ZORAL_LANE_TWIN makes).
+  template <class L>
+  static TwinEntry Lanes(const char* n, L) {
+    TwinEntry e(n, PixelFn{});
+    e.pixelOne = &LaneOne<L>;
+    e.laneBlock[static_cast<int>(LaneIsa::Portable)] = &LanesPortable<P, L>;
+    e.laneBlock[static_cast<int>(LaneIsa::Sse4)] = &LanesSse4<P, L>;
+#if ZORAL_WIDE_LANES
+    e.laneBlock[static_cast<int>(LaneIsa::Avx2)] = &LanesAvx2<P, L>;
+    e.laneBlock[static_cast<int>(LaneIsa::Avx512)] = &LanesAvx512<P, L>;
+#else
+    e.laneBlock[static_cast<int>(LaneIsa::Avx2)] = &LanesSse4<P, L>;
+    e.laneBlock[static_cast<int>(LaneIsa::Avx512)] = &LanesSse4<P, L>;
+#endif
+    return e;
+  }
+  // One pixel through a twin written over lanes: its reference, with F = float.
+  template <class L>
+  static float4 LaneOne(const P& program, const PixelInput& in) {
+    PixelLanes<float> lanes;
+    Gather(&in, 1, lanes);
+    return LaneOf(L()(program, lanes), 0);
+  }
   // The twin inlined into the loop, so that one pixel's work overlaps the
   // next one's.
   template <PixelFn F>
@@ -378,6 +480,8 @@ struct TwinEntry {
   VertexFn vertex = nullptr;
   PixelFn pixel = nullptr;
   PixelBlockFn pixelBlock = nullptr;
+  PixelOneFn pixelOne = nullptr;                // a twin over lanes, one pixel
+  PixelBlockFn laneBlock[kLaneIsas] = {};       // a twin over lanes, by LaneIsa
 };
 
 template <class P>
@@ -394,11 +498,14 @@ class TwinRegistration final : public TwinSet {
     out = (static_cast<const P&>(program).*entries_[twin].vertex)(in);
   }
   float4 RunPixel(const Program& program, int twin, const PixelInput& in) const override {
-    return (static_cast<const P&>(program).*entries_[twin].pixel)(in);
+    const TwinEntry<P>& e = entries_[twin];
+    if (e.pixelOne) return e.pixelOne(static_cast<const P&>(program), in);
+    return (static_cast<const P&>(program).*e.pixel)(in);
   }
   void RunPixelBlock(const Program& program, int twin, const PixelInput* in, float4* out,
                      int count) const override {
     const TwinEntry<P>& e = entries_[twin];
+    if (e.pixelOne) return e.laneBlock[static_cast<int>(CurrentLaneIsa())](static_cast<const P&>(program), in, out, count);
     if (e.pixelBlock) return e.pixelBlock(static_cast<const P&>(program), in, out, count);
     for (int i = 0; i < count; ++i) out[i] = (static_cast<const P&>(program).*e.pixel)(in[i]);
   }
@@ -411,6 +518,10 @@ class TwinRegistration final : public TwinSet {
 }  // namespace platform::hlsl
 
 #define ZORAL_TWIN(Program, Function) ::platform::hlsl::TwinEntry<Program>::Of<&Program::Function>(#Function)
+#define ZORAL_LANE_TWIN(Program, Function)                                                                    \
+  ::platform::hlsl::TwinEntry<Program>::Lanes(#Function, [](const Program& p, const auto& in) __attribute__((always_inline)) { \
+    return p.Function(in);                                                                                    \
+  })
 #define ZORAL_SHADER_TWINS(Program, ...)                                              \
   namespace {                                                                         \
   const ::platform::hlsl::TwinRegistration<Program> zoralShaderTwins##Program{__VA_ARGS__}; \

@@ -1,0 +1,184 @@
+#pragma once
+// Lane types, so that a pixel program written once over its scalar type F
+// shades one pixel with F = float (the reference) or W pixels at once with
+// F = FloatLanes<W>, one pixel a lane. Every operation here is the IEEE
+// single-precision operation per lane (add, subtract, multiply, divide,
+// square root, compare, select, integer conversion of values already
+// integral and in range), so each lane gets the bits the float code gets.
+// Nothing is fused or approximated.
+//
+// The wide types are the compiler's vector extensions: code inlined into a
+// function compiled for AVX-512 (W = 16), AVX2 (W = 8) or SSE4 (W = 4, like
+// the baseline) becomes those instructions. A wide value is never passed to a
+// function that is not inlined into such a function.
+#include <immintrin.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+namespace platform::hlsl {
+
+namespace lanes_detail {
+// Aligned as four lanes: the sanitizers' stack frames do not keep wider
+// alignment, and unaligned wide moves cost nothing extra on aligned data.
+template <int W>
+struct Raw;
+template <>
+struct Raw<4> {
+  typedef float F __attribute__((vector_size(16)));
+  typedef std::int32_t I __attribute__((vector_size(16)));
+};
+template <>
+struct Raw<8> {
+  typedef float F __attribute__((vector_size(32), aligned(16)));
+  typedef std::int32_t I __attribute__((vector_size(32), aligned(16)));
+};
+template <>
+struct Raw<16> {
+  typedef float F __attribute__((vector_size(64), aligned(16)));
+  typedef std::int32_t I __attribute__((vector_size(64), aligned(16)));
+};
+}  // namespace lanes_detail
+
+#define ZORAL_LANE inline __attribute__((always_inline))
+
+// W lanes of a comparison: all bits set where true.
+template <int W>
+struct MaskLanes {
+  typename lanes_detail::Raw<W>::I v;
+  ZORAL_LANE friend MaskLanes operator&(MaskLanes a, MaskLanes b) { return {a.v & b.v}; }
+  ZORAL_LANE friend MaskLanes operator|(MaskLanes a, MaskLanes b) { return {a.v | b.v}; }
+  ZORAL_LANE friend MaskLanes operator!(MaskLanes a) { return {~a.v}; }
+};
+
+// W 32-bit integers.
+template <int W>
+struct IntLanes {
+  using R = typename lanes_detail::Raw<W>::I;
+  R v;
+  IntLanes() = default;
+  ZORAL_LANE IntLanes(std::int32_t s) : v(s - R{}) {}
+  ZORAL_LANE explicit IntLanes(R r) : v(r) {}
+  ZORAL_LANE friend IntLanes operator+(IntLanes a, IntLanes b) { return IntLanes(a.v + b.v); }
+  ZORAL_LANE friend IntLanes operator-(IntLanes a, IntLanes b) { return IntLanes(a.v - b.v); }
+  ZORAL_LANE friend IntLanes operator&(IntLanes a, IntLanes b) { return IntLanes(a.v & b.v); }
+  ZORAL_LANE friend IntLanes operator|(IntLanes a, IntLanes b) { return IntLanes(a.v | b.v); }
+  ZORAL_LANE friend IntLanes operator>>(IntLanes a, int n) { return IntLanes(a.v >> n); }
+  ZORAL_LANE friend IntLanes operator<<(IntLanes a, int n) { return IntLanes(a.v << n); }
+  ZORAL_LANE friend MaskLanes<W> operator==(IntLanes a, IntLanes b) { return {a.v == b.v}; }
+};
+
+// W floats.
+template <int W>
+struct FloatLanes {
+  using R = typename lanes_detail::Raw<W>::F;
+  static constexpr int kWidth = W;
+  R v;
+  FloatLanes() = default;
+  ZORAL_LANE FloatLanes(float s) : v(s - R{}) {}
+  // Anything a float is made from (an int, a uniform) makes every lane that
+  // float, in one conversion.
+  template <class T>
+    requires(!std::is_same_v<T, float> && std::is_convertible_v<const T&, float>)
+  ZORAL_LANE FloatLanes(const T& s) : FloatLanes(static_cast<float>(s)) {}
+  ZORAL_LANE explicit FloatLanes(R r) : v(r) {}
+  ZORAL_LANE float operator[](int i) const { return v[i]; }
+  ZORAL_LANE friend FloatLanes operator+(FloatLanes a, FloatLanes b) { return FloatLanes(a.v + b.v); }
+  ZORAL_LANE friend FloatLanes operator-(FloatLanes a, FloatLanes b) { return FloatLanes(a.v - b.v); }
+  ZORAL_LANE friend FloatLanes operator*(FloatLanes a, FloatLanes b) { return FloatLanes(a.v * b.v); }
+  ZORAL_LANE friend FloatLanes operator/(FloatLanes a, FloatLanes b) { return FloatLanes(a.v / b.v); }
+  ZORAL_LANE friend FloatLanes operator-(FloatLanes a) { return FloatLanes(-a.v); }
+  ZORAL_LANE friend FloatLanes& operator+=(FloatLanes& a, FloatLanes b) { return a = a + b; }
+  ZORAL_LANE friend FloatLanes& operator-=(FloatLanes& a, FloatLanes b) { return a = a - b; }
+  ZORAL_LANE friend FloatLanes& operator*=(FloatLanes& a, FloatLanes b) { return a = a * b; }
+  ZORAL_LANE friend MaskLanes<W> operator<(FloatLanes a, FloatLanes b) { return {a.v < b.v}; }
+  ZORAL_LANE friend MaskLanes<W> operator<=(FloatLanes a, FloatLanes b) { return {a.v <= b.v}; }
+  ZORAL_LANE friend MaskLanes<W> operator>(FloatLanes a, FloatLanes b) { return {a.v > b.v}; }
+  ZORAL_LANE friend MaskLanes<W> operator>=(FloatLanes a, FloatLanes b) { return {a.v >= b.v}; }
+  ZORAL_LANE friend MaskLanes<W> operator==(FloatLanes a, FloatLanes b) { return {a.v == b.v}; }
+  ZORAL_LANE friend MaskLanes<W> operator!=(FloatLanes a, FloatLanes b) { return {a.v != b.v}; }
+};
+
+// The integer type of a float type's lanes: int32 for float.
+template <class F>
+struct LaneInt {
+  using type = std::int32_t;
+};
+template <int W>
+struct LaneInt<FloatLanes<W>> {
+  using type = IntLanes<W>;
+};
+
+// Per lane: m ? a : b.
+ZORAL_LANE float Select(bool m, float a, float b) { return m ? a : b; }
+ZORAL_LANE std::int32_t Select(bool m, std::int32_t a, std::int32_t b) { return m ? a : b; }
+template <int W>
+ZORAL_LANE FloatLanes<W> Select(MaskLanes<W> m, FloatLanes<W> a, FloatLanes<W> b) {
+  return FloatLanes<W>(m.v ? a.v : b.v);
+}
+template <int W>
+ZORAL_LANE IntLanes<W> Select(MaskLanes<W> m, IntLanes<W> a, IntLanes<W> b) {
+  return IntLanes<W>(m.v ? a.v : b.v);
+}
+
+// |x|: the sign bit cleared.
+ZORAL_LANE float Abs(float x) { return std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu); }
+template <int W>
+ZORAL_LANE FloatLanes<W> Abs(FloatLanes<W> x) {
+  using I = typename lanes_detail::Raw<W>::I;
+  return FloatLanes<W>(reinterpret_cast<typename FloatLanes<W>::R>(reinterpret_cast<I>(x.v) & 0x7FFFFFFF));
+}
+
+// The bits of x, and the float of bits b.
+ZORAL_LANE std::int32_t BitsOf(float x) { return std::bit_cast<std::int32_t>(x); }
+ZORAL_LANE float FloatOfBits(std::int32_t b) { return std::bit_cast<float>(b); }
+template <int W>
+ZORAL_LANE IntLanes<W> BitsOf(FloatLanes<W> x) {
+  return IntLanes<W>(reinterpret_cast<typename IntLanes<W>::R>(x.v));
+}
+template <int W>
+ZORAL_LANE FloatLanes<W> FloatOfBits(IntLanes<W> b) {
+  return FloatLanes<W>(reinterpret_cast<typename FloatLanes<W>::R>(b.v));
+}
+
+// The integer of x, which must be integral and within the int32 range (the
+// callers make it so: a conversion of NaN or of a huge value has no single
+// defined result).
+ZORAL_LANE std::int32_t IntegerOf(float x) { return static_cast<std::int32_t>(x); }
+ZORAL_LANE float FloatOf(std::int32_t n) { return static_cast<float>(n); }
+template <int W>
+ZORAL_LANE IntLanes<W> IntegerOf(FloatLanes<W> x) {
+  return IntLanes<W>(__builtin_convertvector(x.v, typename IntLanes<W>::R));
+}
+template <int W>
+ZORAL_LANE FloatLanes<W> FloatOf(IntLanes<W> n) {
+  return FloatLanes<W>(__builtin_convertvector(n.v, typename FloatLanes<W>::R));
+}
+
+// Correctly rounded square root, as std::sqrt of a float: SSE's, four
+// lanes at a time (a wider instruction would have to be compiled for its set
+// in every function it passes through).
+ZORAL_LANE float Sqrt(float x) { return std::sqrt(x); }
+template <int W>
+ZORAL_LANE FloatLanes<W> Sqrt(FloatLanes<W> x) {
+  FloatLanes<W> r;
+  for (int i = 0; i < W; i += 4) {
+    __m128 q;
+    __builtin_memcpy(&q, reinterpret_cast<const float*>(&x.v) + i, sizeof q);
+    q = _mm_sqrt_ps(q);
+    __builtin_memcpy(reinterpret_cast<float*>(&r.v) + i, &q, sizeof q);
+  }
+  return r;
+}
+
+// The lanes' width of a float type: 1 for float.
+template <class F>
+inline constexpr int kLaneWidth = 1;
+template <int W>
+inline constexpr int kLaneWidth<FloatLanes<W>> = W;
+template <class F>
+concept Wide = kLaneWidth<F> > 1;
+
+}  // namespace platform::hlsl
