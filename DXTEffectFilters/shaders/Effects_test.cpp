@@ -264,14 +264,7 @@ TEST_F(TechniqueTest, TheFastPathMatchesTheReferencePathOnEveryTechnique) {
             },
             t.name, t.multiPass);
       };
-      platform::d3d9::SetRenderPath(platform::d3d9::RenderPath::Reference);
-      const Frame reference = render();
-      platform::d3d9::SetRenderPath(platform::d3d9::RenderPath::Fast);
-      for (platform::hlsl::LaneIsa isa : platform::hlsl::AvailableLaneIsas()) {
-        ASSERT_TRUE(platform::hlsl::SetLaneIsa(isa));
-        EXPECT_EQ(render(), reference) << t.name << " at " << width << "x" << height << " on "
-                                       << platform::hlsl::LaneIsaName(isa);
-      }
+      ExpectEveryFastPathGivesTheReference(render, std::string(t.name) + " at " + std::to_string(width) + "x" + std::to_string(height));
     }
   }
 }

@@ -202,14 +202,7 @@ TEST_F(TransitionTechniques, TheFastPathMatchesTheReferencePathOnEveryTechnique)
             a, b, width, height,
             [&] { return t.setter(renderer_, static_cast<float>(width) / static_cast<float>(height)); }, t.name);
       };
-      platform::d3d9::SetRenderPath(platform::d3d9::RenderPath::Reference);
-      const Frame reference = render();
-      platform::d3d9::SetRenderPath(platform::d3d9::RenderPath::Fast);
-      for (platform::hlsl::LaneIsa isa : platform::hlsl::AvailableLaneIsas()) {
-        ASSERT_TRUE(platform::hlsl::SetLaneIsa(isa));
-        EXPECT_EQ(render(), reference) << t.name << " at " << width << "x" << height << " on "
-                                       << platform::hlsl::LaneIsaName(isa);
-      }
+      ExpectEveryFastPathGivesTheReference(render, std::string(t.name) + " at " + std::to_string(width) + "x" + std::to_string(height));
     }
   }
 }

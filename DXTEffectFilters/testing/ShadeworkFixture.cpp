@@ -6,6 +6,7 @@
 
 #include "DXTEffectFilters/ShadeworkModule.h"
 #include "platform/d3dx9/DdsFile.h"
+#include "platform/d3dx9/LaneIsa.h"
 
 namespace shadework_testing {
 
@@ -104,6 +105,16 @@ void ModuleStateTest::SetUp() {
 void ModuleStateTest::TearDown() {
   UnloadShadework();
   EXPECT_EQ(platform::d3d9::LiveObjectCount(), baseline_) << "Direct3D objects left alive";
+}
+
+void ExpectEveryFastPathGivesTheReference(const std::function<Frame()>& render, const std::string& what) {
+  platform::d3d9::SetRenderPath(platform::d3d9::RenderPath::Reference);
+  const Frame reference = render();
+  platform::d3d9::SetRenderPath(platform::d3d9::RenderPath::Fast);
+  for (platform::hlsl::LaneIsa isa : platform::hlsl::AvailableLaneIsas()) {
+    ASSERT_TRUE(platform::hlsl::SetLaneIsa(isa));
+    EXPECT_EQ(render(), reference) << what << " on " << platform::hlsl::LaneIsaName(isa);
+  }
 }
 
 }  // namespace shadework_testing

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ inline int Channel(std::uint32_t pixel, int shift) { return static_cast<int>((pi
 // The largest difference of any channel between two frames, over the pixels
 // at least `border` pixels away from every edge.
 int InteriorDifference(const Frame& a, const Frame& b, int width, int height, int border = 1);
+
+// Renders once on the reference path, then on the fast path with each lane
+// instruction set the machine has, expecting the reference's bytes each time.
+void ExpectEveryFastPathGivesTheReference(const std::function<Frame()>& render, const std::string& what);
 
 // A frame as a DirectX Transform picture.
 platform::dxtrans::Picture DxPicture(const Frame& frame, int width, int height);
