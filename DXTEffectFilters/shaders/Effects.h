@@ -86,15 +86,15 @@ struct Effects : platform::hlsl::Program {
   // inlined into the block that runs them, which is compiled for its
   // instruction set.
   template <class F>
-  [[gnu::always_inline]] vec4<F> LitPS(const PixelLanes<F>& in) const;
+  [[gnu::always_inline]] inline vec4<F> LitPS(const PixelLanes<F>& in) const;
   template <class F>
-  [[gnu::always_inline]] vec4<F> ShapeWarpPS(const PixelLanes<F>& in) const;
+  [[gnu::always_inline]] inline vec4<F> ShapeWarpPS(const PixelLanes<F>& in) const;
   template <class F>
-  [[gnu::always_inline]] Neighbourhood<F> Around(const Sampler& s, vec2<F> tex) const;
+  [[gnu::always_inline]] inline Neighbourhood<F> Around(const Sampler& s, vec2<F> tex) const;
   template <class F>
-  [[gnu::always_inline]] vec4<F> EdgeDetectPS(const PixelLanes<F>& in) const;
+  [[gnu::always_inline]] inline vec4<F> EdgeDetectPS(const PixelLanes<F>& in) const;
   template <class F>
-  [[gnu::always_inline]] vec4<F> SepiaPS(const PixelLanes<F>& in) const;
+  [[gnu::always_inline]] inline vec4<F> SepiaPS(const PixelLanes<F>& in) const;
   template <class F>
   [[gnu::always_inline]] static F Median3(F a, F b, F c) {
     // if (a < b) { if (b < c) return b; return max(a, c); }
@@ -102,21 +102,21 @@ struct Effects : platform::hlsl::Program {
     return Select(a < b, Select(b < c, b, max(a, c)), Select(a < c, a, max(b, c)));
   }
   template <class F>
-  [[gnu::always_inline]] static F Median9(const Neighbourhood<F>& n, float4 channel);
+  [[gnu::always_inline]] inline static F Median9(const Neighbourhood<F>& n, float4 channel);
   template <class F>
-  [[gnu::always_inline]] vec4<F> MedianRedPS(const PixelLanes<F>& in) const;
+  [[gnu::always_inline]] inline vec4<F> MedianRedPS(const PixelLanes<F>& in) const;
   template <class F>
-  [[gnu::always_inline]] vec4<F> MedianGreenPS(const PixelLanes<F>& in) const;
+  [[gnu::always_inline]] inline vec4<F> MedianGreenPS(const PixelLanes<F>& in) const;
   template <class F>
-  [[gnu::always_inline]] vec4<F> MedianBluePS(const PixelLanes<F>& in) const;
+  [[gnu::always_inline]] inline vec4<F> MedianBluePS(const PixelLanes<F>& in) const;
   template <class F>
-  [[gnu::always_inline]] vec4<F> MedianRedAgainPS(const PixelLanes<F>& in) const;
+  [[gnu::always_inline]] inline vec4<F> MedianRedAgainPS(const PixelLanes<F>& in) const;
   template <class F>
-  [[gnu::always_inline]] vec4<F> MedianGreenAgainPS(const PixelLanes<F>& in) const;
+  [[gnu::always_inline]] inline vec4<F> MedianGreenAgainPS(const PixelLanes<F>& in) const;
   template <class F>
-  [[gnu::always_inline]] vec4<F> MedianBlueAgainPS(const PixelLanes<F>& in) const;
+  [[gnu::always_inline]] inline vec4<F> MedianBlueAgainPS(const PixelLanes<F>& in) const;
   template <class F>
-  [[gnu::always_inline]] vec4<F> CrossAverage(vec4<F> c, const Sampler& s, vec2<F> tex) const;
+  [[gnu::always_inline]] inline vec4<F> CrossAverage(vec4<F> c, const Sampler& s, vec2<F> tex) const;
   template <class F>
   [[gnu::always_inline]] static F Level(F x) {
     F n = 0;
@@ -126,9 +126,9 @@ struct Effects : platform::hlsl::Program {
     return (n + 1) * 0.125f;
   }
   template <class F>
-  [[gnu::always_inline]] vec4<F> PosterizeRedPS(const PixelLanes<F>& in) const;
+  [[gnu::always_inline]] inline vec4<F> PosterizeRedPS(const PixelLanes<F>& in) const;
   template <class F>
-  [[gnu::always_inline]] vec4<F> PosterizeGreenPS(const PixelLanes<F>& in) const;
+  [[gnu::always_inline]] inline vec4<F> PosterizeGreenPS(const PixelLanes<F>& in) const;
   template <class F>
-  [[gnu::always_inline]] vec4<F> PosterizeBluePS(const PixelLanes<F>& in) const;
+  [[gnu::always_inline]] inline vec4<F> PosterizeBluePS(const PixelLanes<F>& in) const;
 };

@@ -74,14 +74,14 @@ struct Transitions : platform::hlsl::Program {
   // into the block that runs them, which is compiled for its instruction set.
   VertexOutput FlipVS(const VertexInput& in) const;
   template <class F>
-  [[gnu::always_inline]] vec4<F> FlipPS(const PixelLanes<F>& in) const;
+  [[gnu::always_inline]] inline vec4<F> FlipPS(const PixelLanes<F>& in) const;
   VertexOutput RippleDissolveVS(const VertexInput& in) const;
   template <class F>
-  [[gnu::always_inline]] vec4<F> RippleDissolvePS(const PixelLanes<F>& in) const;
+  [[gnu::always_inline]] inline vec4<F> RippleDissolvePS(const PixelLanes<F>& in) const;
   VertexOutput WateryDissolveVS(const VertexInput& in) const;
   template <class F>
-  [[gnu::always_inline]] vec4<F> WateryDissolvePS(const PixelLanes<F>& in) const;
+  [[gnu::always_inline]] inline vec4<F> WateryDissolvePS(const PixelLanes<F>& in) const;
   VertexOutput RippleWipeVS(const VertexInput& in) const;
   template <class F>
-  [[gnu::always_inline]] vec4<F> RippleWipePS(const PixelLanes<F>& in) const;
+  [[gnu::always_inline]] inline vec4<F> RippleWipePS(const PixelLanes<F>& in) const;
 };

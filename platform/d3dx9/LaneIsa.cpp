@@ -12,10 +12,6 @@ std::vector<LaneIsa> Detect() {
   std::vector<LaneIsa> isas{LaneIsa::Portable};
   __builtin_cpu_init();
   if (__builtin_cpu_supports("sse4.2")) isas.push_back(LaneIsa::Sse4);
-#if defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
-  // Only four lanes under GCC's sanitizer: see LanesPortable in hlsl.h.
-  return isas;
-#endif
   if (__builtin_cpu_supports("avx2")) isas.push_back(LaneIsa::Avx2);
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
       __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"))

@@ -178,7 +178,6 @@ __attribute__((flatten)) void RunPortable(const float* x, const float* y, Row* o
 __attribute__((flatten, target("sse4.2"))) void RunSse4(const float* x, const float* y, Row* out, int n) {
   RunWide<4>(x, y, out, n);
 }
-#if ZORAL_WIDE_LANES
 __attribute__((flatten, target("avx2"))) void RunAvx2(const float* x, const float* y, Row* out, int n) {
   RunWide<8>(x, y, out, n);
 }
@@ -186,7 +185,6 @@ __attribute__((flatten, target("avx512f,avx512dq,avx512bw,avx512vl"))) void RunA
                                                                                      Row* out, int n) {
   RunWide<16>(x, y, out, n);
 }
-#endif
 
 TEST(LaneMath, EveryLaneOfEveryWidthIsTheOneLaneResult) {
   const std::vector<float> x = LaneInputs();
@@ -203,14 +201,12 @@ TEST(LaneMath, EveryLaneOfEveryWidthIsTheOneLaneResult) {
       case LaneIsa::Sse4:
         RunSse4(x.data(), y.data(), wide.data(), n);
         break;
-#if ZORAL_WIDE_LANES
       case LaneIsa::Avx2:
         RunAvx2(x.data(), y.data(), wide.data(), n);
         break;
       case LaneIsa::Avx512:
         RunAvx512(x.data(), y.data(), wide.data(), n);
         break;
-#endif
       default:
         continue;
     }

@@ -399,10 +399,7 @@ ZORAL_LANE void RunLanes(const P& program, const PixelInput* in, float4* out, in
   }
 }
 // The same, compiled for each instruction set (every call inlined, so that
-// the lanes stay in the set's registers). GCC 12's AddressSanitizer reports
-// overflows of 32 and 64-byte vectors in these frames that the code does not
-// make, so a GCC sanitized build has only the four-lane sets (LaneIsa.cpp);
-// their source is the wide ones'. Clang's sanitizer runs all four.
+// the lanes stay in the set's registers).
 template <class P, class L>
 __attribute__((flatten)) void LanesPortable(const P& p, const PixelInput* in, float4* out, int count) {
   RunLanes<4, P, L>(p, in, out, count);
@@ -420,11 +417,6 @@ __attribute__((flatten, target("avx512f,avx512dq,avx512bw,avx512vl"))) void Lane
     const P& p, const PixelInput* in, float4* out, int count) {
   RunLanes<16, P, L>(p, in, out, count);
 }
-#if defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
-#define ZORAL_WIDE_LANES 0
-#else
-#define ZORAL_WIDE_LANES 1
-#endif
 
 template <class P>
 struct TwinEntry {
@@ -454,13 +446,8 @@ struct TwinEntry {
     e.pixelOne = &LaneOne<L>;
     e.laneBlock[static_cast<int>(LaneIsa::Portable)] = &LanesPortable<P, L>;
     e.laneBlock[static_cast<int>(LaneIsa::Sse4)] = &LanesSse4<P, L>;
-#if ZORAL_WIDE_LANES
     e.laneBlock[static_cast<int>(LaneIsa::Avx2)] = &LanesAvx2<P, L>;
     e.laneBlock[static_cast<int>(LaneIsa::Avx512)] = &LanesAvx512<P, L>;
-#else
-    e.laneBlock[static_cast<int>(LaneIsa::Avx2)] = &LanesSse4<P, L>;
-    e.laneBlock[static_cast<int>(LaneIsa::Avx512)] = &LanesSse4<P, L>;
-#endif
     return e;
   }
   // One pixel through a twin written over lanes: its reference, with F = float.
