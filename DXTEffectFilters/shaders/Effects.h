@@ -1,7 +1,8 @@
 #pragma once
-// The C++ twins of the functions of Effects.fx (defined in Effects.cpp, in the
-// source's order): the program class whose members name the effect's uniforms
-// and samplers.
+// The C++ twins of the functions of Effects.fx, defined in the source's order:
+// the vertex twins in Effects.cpp, the pixel twins in the four files named
+// below, which a build compiles side by side. The program class whose members
+// name the effect's uniforms and samplers.
 #include "platform/d3dx9/hlsl.h"
 
 struct Effects : platform::hlsl::Program {
@@ -84,7 +85,8 @@ struct Effects : platform::hlsl::Program {
 
   // Pixel shaders and their helpers, over a lane type F (float: one pixel);
   // inlined into the block that runs them, which is compiled for its
-  // instruction set.
+  // instruction set. Around and Median9 are defined below, for the files that
+  // share them.
   template <class F>
   [[gnu::always_inline]] inline vec4<F> LitPS(const PixelLanes<F>& in) const;
   template <class F>
@@ -131,4 +133,34 @@ struct Effects : platform::hlsl::Program {
   [[gnu::always_inline]] inline vec4<F> PosterizeGreenPS(const PixelLanes<F>& in) const;
   template <class F>
   [[gnu::always_inline]] inline vec4<F> PosterizeBluePS(const PixelLanes<F>& in) const;
+
+  // The twins by file, in the source's order.
+  static platform::hlsl::TwinList<Effects> OnePassTwins();       // EffectsOnePass.cpp
+  static platform::hlsl::TwinList<Effects> MedianTwins();        // EffectsMedian.cpp
+  static platform::hlsl::TwinList<Effects> MedianAgainTwins();   // EffectsMedianAgain.cpp
+  static platform::hlsl::TwinList<Effects> PosterizeTwins();     // EffectsPosterize.cpp
 };
+
+template <class F>
+Effects::Neighbourhood<F> Effects::Around(const Sampler& s, vec2<F> tex) const {
+  float h = gOffsetH;
+  float v = gOffsetV;
+  // c, l, r, t, b, tl, tr, bl, br, read in that order.
+  return {tex2D(s, tex),
+          tex2D(s, tex + vec2<F>(-h, 0)),
+          tex2D(s, tex + vec2<F>(h, 0)),
+          tex2D(s, tex + vec2<F>(0, v)),
+          tex2D(s, tex + vec2<F>(0, -v)),
+          tex2D(s, tex + vec2<F>(-h, v)),
+          tex2D(s, tex + vec2<F>(h, v)),
+          tex2D(s, tex + vec2<F>(-h, -v)),
+          tex2D(s, tex + vec2<F>(h, -v))};
+}
+
+template <class F>
+F Effects::Median9(const Neighbourhood<F>& n, float4 channel) {
+  F top = Median3(dot(n.tl, channel), dot(n.t, channel), dot(n.tr, channel));
+  F middle = Median3(dot(n.l, channel), dot(n.c, channel), dot(n.r, channel));
+  F bottom = Median3(dot(n.bl, channel), dot(n.b, channel), dot(n.br, channel));
+  return Median3(top, middle, bottom);
+}

@@ -42,10 +42,18 @@
 // With F = float it is the program's reference (Run, one pixel); the device's
 // blocks of pixels run it with F = FloatLanes<W>, W pixels at once, on the
 // instruction set LaneIsa.h chooses, and get the same bits.
+//
+// Such twins are slow to compile (each is compiled for every instruction set);
+// a program with many of them may list them in several files, each a
+// function returning a TwinList, joined where the program registers:
+//
+//   TwinList<Effects> Effects::MedianTwins() { return {ZORAL_LANE_TWIN(Effects, MedianPS), ...}; }
+//   ZORAL_SHADER_TWINS(Effects, TwinList<Effects>{ZORAL_TWIN(Effects, FlatVS)}, Effects::MedianTwins())
 #include <cmath>
 #include <concepts>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d9/SampleInline.h"
@@ -471,10 +479,19 @@ struct TwinEntry {
   PixelBlockFn laneBlock[kLaneIsas] = {};       // a twin over lanes, by LaneIsa
 };
 
+// Part of a program's twins, listed in a file of its own: a program with many
+// twins over lanes lists them in several files, which a build compiles side by
+// side (each such twin is compiled for every instruction set).
+template <class P>
+using TwinList = std::vector<TwinEntry<P>>;
+
 template <class P>
 class TwinRegistration final : public TwinSet {
  public:
-  TwinRegistration(std::initializer_list<TwinEntry<P>> entries) : entries_(entries) {
+  TwinRegistration(std::initializer_list<TwinEntry<P>> entries) : TwinRegistration(TwinList<P>(entries)) {}
+  // The twins of several lists, in order.
+  TwinRegistration(std::initializer_list<TwinList<P>> lists) : TwinRegistration(Joined(lists)) {}
+  explicit TwinRegistration(TwinList<P> entries) : entries_(std::move(entries)) {
     for (const auto& e : entries_) twins_.push_back({e.name, e.vertex ? Stage::Vertex : Stage::Pixel});
     RegisterTwinSet(this, this);
   }
@@ -498,7 +515,12 @@ class TwinRegistration final : public TwinSet {
   }
 
  private:
-  std::vector<TwinEntry<P>> entries_;
+  static TwinList<P> Joined(std::initializer_list<TwinList<P>> lists) {
+    TwinList<P> all;
+    for (const TwinList<P>& list : lists) all.insert(all.end(), list.begin(), list.end());
+    return all;
+  }
+  TwinList<P> entries_;
   std::vector<Twin> twins_;
 };
 

@@ -1,0 +1,45 @@
+// The C++ twins of the pixel shaders of the posterize technique, in Effects.fx's
+// order and statement by statement (see Effects.cpp).
+#include "DXTEffectFilters/shaders/Effects.h"
+
+using platform::hlsl::PixelLanes;
+using platform::hlsl::vec2;
+using platform::hlsl::vec4;
+
+template <class F>
+vec4<F> Effects::CrossAverage(vec4<F> c, const Sampler& s, vec2<F> tex) const {
+  float h = gOffsetH;
+  float v = gOffsetV;
+  vec4<F> l = tex2D(s, tex + vec2<F>(-h, 0));
+  vec4<F> t = tex2D(s, tex + vec2<F>(0, v));
+  vec4<F> r = tex2D(s, tex + vec2<F>(h, 0));
+  vec4<F> b = tex2D(s, tex + vec2<F>(0, -v));
+  return (c + l + t + r + b) * 0.2f;
+}
+
+template <class F>
+vec4<F> Effects::PosterizeRedPS(const PixelLanes<F>& in) const {
+  vec4<F> c = tex2D(videoSampler, in.TexCoord[0].xy());
+  vec4<F> average = CrossAverage(c, videoSampler, in.TexCoord[0].xy());
+  return vec4<F>(Level(average.r), c.g, c.b, 1);
+}
+
+template <class F>
+vec4<F> Effects::PosterizeGreenPS(const PixelLanes<F>& in) const {
+  vec4<F> c = tex2D(intermediateSampler, in.TexCoord[0].xy());
+  vec4<F> average = CrossAverage(c, intermediateSampler, in.TexCoord[0].xy());
+  return vec4<F>(c.r, Level(average.g), c.b, 1);
+}
+
+template <class F>
+vec4<F> Effects::PosterizeBluePS(const PixelLanes<F>& in) const {
+  vec4<F> c = tex2D(intermediateSampler, in.TexCoord[0].xy());
+  vec4<F> average = CrossAverage(c, intermediateSampler, in.TexCoord[0].xy());
+  return vec4<F>(c.r, c.g, Level(average.b), 1);
+}
+
+platform::hlsl::TwinList<Effects> Effects::PosterizeTwins() {
+  return {ZORAL_LANE_TWIN(Effects, PosterizeRedPS),
+          ZORAL_LANE_TWIN(Effects, PosterizeGreenPS),
+          ZORAL_LANE_TWIN(Effects, PosterizeBluePS)};
+}
