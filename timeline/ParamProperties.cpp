@@ -3,7 +3,8 @@
 namespace destl {
 namespace {
 
-constexpr size_t kInitialValues = 260;
+// Most properties hold one value or a few keyframes; the list doubles as needed.
+constexpr size_t kInitialValues = 8;
 
 template <class T>
 VARIANT Variant(VARTYPE vt, T VARIANT::*member, T value) {
@@ -24,7 +25,7 @@ VARIANT TextVariant(std::u16string_view value) {
 
 }  // namespace
 
-ParamProperties::ParamProperties(IAMTimelineObj* node) : node_(node), values_(kInitialValues) {
+ParamProperties::ParamProperties(IAMTimelineObj* node) : node_(node) {
   setter_.CoCreateInstance(CLSID_PropertySetter, nullptr, CLSCTX_INPROC_SERVER);
 }
 
@@ -58,7 +59,7 @@ int ParamProperties::Start(std::u16string_view name, const VARIANT& first) {
 }
 
 int ParamProperties::Add(REFERENCE_TIME time, const VARIANT& value, bool interpolate) {
-  if (count_ == values_.size()) values_.resize(values_.size() * 2);
+  if (count_ == values_.size()) values_.resize(values_.empty() ? kInitialValues : values_.size() * 2);
   values_[count_] = DEXTER_VALUE{value, time, interpolate ? DEXTERF_INTERPOLATE : DEXTERF_JUMP};
   ++count_;
   return 0;

@@ -57,6 +57,21 @@ std::vector<std::string> Content(const std::string& text) {
   return entries;
 }
 
+// Empties the registry: its file, and the copy the registry keeps in memory
+// (read again now that the file is gone). Each input starts and ends so:
+// libFuzzer runs an input again, with a leak check, whenever it ends with
+// more allocations than frees, which the copy of the input's registry left
+// in memory would make of almost every input.
+struct EmptyRegistry {
+  EmptyRegistry() { Empty(); }
+  ~EmptyRegistry() { Empty(); }
+  static void Empty() {
+    std::error_code ec;
+    std::filesystem::remove(testing_support::FuzzRegistry().path(), ec);
+    testing_support::KeyExists(HKEY_CURRENT_USER, "");
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -68,8 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view script(reinterpret_cast<const char*>(data), size);
   const platform::atl::RegistrarReplacements replacements = {{"MODULE", "/opt/zoral/Module.so"}};
   auto& registry = testing_support::FuzzRegistry();
-  std::error_code ec;
-  std::filesystem::remove(registry.path(), ec);
+  const EmptyRegistry empty;
 
   const HRESULT first = platform::atl::RunRegistrarScript(script, replacements, true);
   const std::string once = registry.Text();

@@ -117,4 +117,10 @@ std::optional<std::int32_t> Take(std::string_view call, std::string_view subject
   return std::nullopt;
 }
 
+bool Armed(std::string_view call) {
+  std::lock_guard lock(Mutex());
+  return std::any_of(Rules().begin(), Rules().end(), [&](const Rule& r) { return r.call == call; }) ||
+         std::any_of(Holds().begin(), Holds().end(), [&](const Hold& h) { return h.call == call; });
+}
+
 }  // namespace platform::fault

@@ -29,6 +29,10 @@ ZORAL_API void Reset();
 // Asked by the layer: the code this call must fail with, if a rule says so.
 // Waits first while a hold keeps the call.
 ZORAL_API std::optional<std::int32_t> Take(std::string_view call, std::string_view subject = {});
+// Whether a rule or hold names `call`. A caller whose subject costs to make (a
+// class id as text, on every QueryInterface) asks first: when false, Take would
+// let the call through untouched.
+ZORAL_API bool Armed(std::string_view call);
 
 // Keeps the next matching call waiting inside Take until Release; its rules
 // apply once it goes on. `subject` as in Rule.

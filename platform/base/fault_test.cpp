@@ -55,3 +55,25 @@ TEST(Fault, ReleaseAndResetEndHoldsThatNoCallReached) {
   caller.join();
   EXPECT_FALSE(platform::fault::Take("CreateFileA", "/tmp/x")) << "returns at once";
 }
+
+// Callers skip Take (and making its subject) when the call is not armed: it
+// must be armed exactly while a rule or a hold could act on the call.
+TEST(Fault, ACallIsArmedWhileARuleOrHoldNamesIt) {
+  platform::fault::Scope scope;
+  EXPECT_FALSE(platform::fault::Armed("QueryInterface"));
+  platform::fault::Inject({"QueryInterface", 5, 1, 1, "{X}"});
+  EXPECT_TRUE(platform::fault::Armed("QueryInterface"));
+  EXPECT_FALSE(platform::fault::Armed("CoCreateInstance"));
+  EXPECT_FALSE(platform::fault::Take("QueryInterface", "{x}"));  // skipped, the rule stays
+  EXPECT_TRUE(platform::fault::Armed("QueryInterface"));
+  EXPECT_EQ(platform::fault::Take("QueryInterface", "{x}"), 5);
+  EXPECT_FALSE(platform::fault::Armed("QueryInterface")) << "used up";
+
+  platform::fault::HoldNext("CoCreateInstance");
+  EXPECT_TRUE(platform::fault::Armed("CoCreateInstance"));
+  platform::fault::Release("CoCreateInstance");
+  EXPECT_FALSE(platform::fault::Armed("CoCreateInstance"));
+  platform::fault::Inject({"CoCreateInstance", 5, 0, -1, ""});
+  platform::fault::Reset();
+  EXPECT_FALSE(platform::fault::Armed("CoCreateInstance"));
+}

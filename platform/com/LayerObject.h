@@ -35,6 +35,7 @@ class LayerObject : public RefCounted<First, Rest...> {
     if (!Offers(riid)) return E_NOINTERFACE;
     HRESULT hr = Base::QueryInterface(riid, ppv);
     if (hr != S_OK) return hr;
+    if (!platform::fault::Armed("QueryInterface")) return S_OK;
     if (auto code = platform::fault::Take("QueryInterface", GuidToString(riid))) {
       static_cast<IUnknown*>(*ppv)->Release();
       *ppv = nullptr;

@@ -32,7 +32,8 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID riid, void
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
   if (!platform::com::ThreadUsesCom()) return CO_E_NOTINITIALIZED;
-  if (auto code = platform::fault::Take("CoGetClassObject", platform::GuidToString(clsid))) return *code;
+  if (platform::fault::Armed("CoGetClassObject"))
+    if (auto code = platform::fault::Take("CoGetClassObject", platform::GuidToString(clsid))) return *code;
   return GetClassObject(clsid, context, riid, ppv);
 }
 
@@ -42,7 +43,8 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
   if (!platform::com::ThreadUsesCom()) return CO_E_NOTINITIALIZED;
   // An aggregated object can only hand its inner unknown to the outer object.
   if (outer && riid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
-  if (auto code = platform::fault::Take("CoCreateInstance", platform::GuidToString(clsid))) return *code;
+  if (platform::fault::Armed("CoCreateInstance"))
+    if (auto code = platform::fault::Take("CoCreateInstance", platform::GuidToString(clsid))) return *code;
   platform::com::ComRef<IClassFactory> factory;
   HRESULT hr = GetClassObject(clsid, context, IID_IClassFactory, reinterpret_cast<void**>(factory.put()));
   if (FAILED(hr)) return hr;

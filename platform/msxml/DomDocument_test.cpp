@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <thread>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -184,6 +185,51 @@ TEST_F(XmlDocument, NothingFoundIsSFalseAndNull) {
     EXPECT_EQ(node, nullptr);
     EXPECT_EQ(r->selectNodes(ATL::CComBSTR(query), list.put()), E_FAIL) << WideToUtf8(query);
   }
+}
+
+// A document keeps the evaluation context of its last query for the next one:
+// a query that failed half-way (unparsable, past the nesting limit, no node
+// set) or stopped inside a predicate leaves nothing behind, and queries on
+// several threads at once answer as one at a time.
+TEST_F(XmlDocument, QueriesAnswerAlikeAfterFailedOnesAndOnManyThreads) {
+  ASSERT_EQ(LoadText("<r><a n='1'><a n='2'/></a><b/><a n='3'/></r>"), S_OK);
+  auto r = SelectOne(root(), u"/r");
+  ASSERT_TRUE(r);
+  const std::u16string_view queries[] = {u"a[last()]/@n", u"a[position()=1]/a/@n", u"//a[2]/@n", u"node()", u"..",
+                                         u"b/following-sibling::*[1]/@n"};
+  auto answers = [&] {
+    std::vector<std::string> texts;
+    for (auto query : queries) {
+      const auto nodes = SelectAll(r.get(), query);
+      std::string text = nodes.empty() ? "-" : "";
+      for (const auto& node : nodes) text += NameOf(node.get()) + "=" + TextOf(node.get());
+      texts.push_back(text);
+    }
+    return texts;
+  };
+  const std::vector<std::string> expected{"n=3", "n=2", "n=3", "a=b=a=", "#document=", "n=3"};
+  EXPECT_EQ(answers(), expected);
+
+  std::u16string tooDeep(6000, u'(');
+  tooDeep += u"a";
+  tooDeep.append(6000, u')');
+  const std::u16string_view failures[] = {u"a[", u"count(a)", tooDeep, u"a[n = $undefined]",
+                                          u"a[position() = last() and x:y]"};
+  for (std::u16string_view failing : failures) {
+    ComPtr<IXMLDOMNodeList> list;
+    EXPECT_EQ(r->selectNodes(ATL::CComBSTR(failing), list.put()), E_FAIL) << WideToUtf8(failing).substr(0, 20);
+    EXPECT_EQ(answers(), expected) << WideToUtf8(failing).substr(0, 20);
+  }
+
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i)
+        if (answers() != expected) ++mismatches[t];
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 TEST_F(XmlDocument, WhatDoesNotLoadLeavesAnEmptyDocument) {

@@ -68,7 +68,7 @@ STDMETHODIMP DomNodeBase<Interface>::selectNodes(BSTR queryString, IXMLDOMNodeLi
     if (!resultList) return E_POINTER;
     *resultList = nullptr;
     NodeRef target = Target();
-    auto nodes = SelectNodes(target.node, query);
+    auto nodes = target.tree->Select(target.node, query);
     if (!nodes) return E_FAIL;
     return NewNodeList(target.tree, std::move(*nodes), resultList);
   });
@@ -81,7 +81,7 @@ STDMETHODIMP DomNodeBase<Interface>::selectSingleNode(BSTR queryString, IXMLDOMN
     if (!resultNode) return E_POINTER;
     *resultNode = nullptr;
     NodeRef target = Target();
-    auto nodes = SelectNodes(target.node, query);
+    auto nodes = target.tree->Select(target.node, query);
     if (!nodes) return E_FAIL;
     if (nodes->empty()) return S_FALSE;
     return NewNodeObject({target.tree, nodes->front()}, resultNode);

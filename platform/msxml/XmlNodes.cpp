@@ -36,9 +36,6 @@ std::string DescendantText(xmlNode* top) {
   return Trimmed(text);
 }
 
-struct XPathContextFree {
-  void operator()(xmlXPathContext* context) const { xmlXPathFreeContext(context); }
-};
 struct XPathObjectFree {
   void operator()(xmlXPathObject* object) const { xmlXPathFreeObject(object); }
 };
@@ -114,16 +111,44 @@ std::vector<xmlNode*> ChildNodesOf(const xmlNode* node) {
   return children;
 }
 
-std::optional<std::vector<xmlNode*>> SelectNodes(xmlNode* context, std::string_view query) {
+XPathContexts::XPathContexts() = default;
+XPathContexts::~XPathContexts() = default;
+
+void XPathContexts::Free::operator()(xmlXPathContext* context) const { xmlXPathFreeContext(context); }
+
+std::optional<std::vector<xmlNode*>> XPathContexts::Select(xmlNode* context, std::string_view query) {
   // libxml2 reads the query up to a NUL; a query holding one is no XPath.
   if (query.find('\0') != std::string_view::npos) return std::nullopt;
-  std::unique_ptr<xmlXPathContext, XPathContextFree> xpath(xmlXPathNewContext(context->doc));
-  if (!xpath) throw std::bad_alloc();
+  Context xpath;
+  {
+    std::lock_guard lock(mutex_);
+    xpath = std::move(kept_);
+  }
+  if (!xpath) {
+    xpath.reset(xmlXPathNewContext(context->doc));
+    if (!xpath) throw std::bad_alloc();
+  }
+  // As xmlXPathNewContext leaves them: a query that failed half-way may have
+  // left its position, depth or error behind.
+  xpath->doc = context->doc;
   xpath->node = context;
+  xpath->contextSize = -1;
+  xpath->proximityPosition = -1;
+  xpath->function = nullptr;
+  xpath->functionURI = nullptr;
+  xpath->opCount = 0;
+  xpath->depth = 0;
+  xmlResetError(&xpath->lastError);
+  xpath->userData = nullptr;
   xpath->error = IgnoreError;
+
   std::string text(query);
   std::unique_ptr<xmlXPathObject, XPathObjectFree> result(
       xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(text.c_str()), xpath.get()));
+  {
+    std::lock_guard lock(mutex_);
+    if (!kept_) kept_ = std::move(xpath);
+  }
   if (!result || result->type != XPATH_NODESET) return std::nullopt;
   std::vector<xmlNode*> nodes;
   if (xmlNodeSet* set = result->nodesetval) {

@@ -1,12 +1,15 @@
 #pragma once
 // What the document object model shows of a libxml2 node: its kind, name, text,
 // children and the nodes an XPath query selects from it. Texts are UTF-8.
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <libxml/tree.h>
+#include <libxml/xpath.h>
 
 #include "platform/msxml/msxml.h"
 
@@ -23,9 +26,33 @@ std::string NodeNameOf(const xmlNode* node);
 std::string NodeTextOf(const xmlNode* node);
 std::vector<xmlNode*> ChildNodesOf(const xmlNode* node);
 
-// The nodes `query` selects with `context` as context node, in document order;
-// nullopt when the query is no XPath or its value is no node set.
-std::optional<std::vector<xmlNode*>> SelectNodes(xmlNode* context, std::string_view query);
+// The XPath evaluation context of one document. Making one registers every
+// XPath function in a new table, which costs more than evaluating a short
+// query, so the context made for a query is kept for the document's next one.
+// A query borrows the kept context (a query on another thread meanwhile makes
+// its own) and sets everything an evaluation reads or leaves behind as a new
+// context has it.
+class XPathContexts {
+ public:
+  XPathContexts();
+  ~XPathContexts();
+  XPathContexts(const XPathContexts&) = delete;
+  XPathContexts& operator=(const XPathContexts&) = delete;
+
+  // The nodes `query` selects with `context`, a node of this document, as
+  // context node, in document order; nullopt when the query is no XPath or its
+  // value is no node set.
+  std::optional<std::vector<xmlNode*>> Select(xmlNode* context, std::string_view query);
+
+ private:
+  struct Free {
+    void operator()(xmlXPathContext* context) const;
+  };
+  using Context = std::unique_ptr<xmlXPathContext, Free>;
+
+  std::mutex mutex_;
+  Context kept_;
+};
 
 // Visits every node below `top` (an element or document) in document order,
 // without recursion: the depth of a tree is the file's to choose.

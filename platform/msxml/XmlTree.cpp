@@ -107,6 +107,4 @@ std::shared_ptr<const XmlTree> XmlTree::Empty() {
   return std::shared_ptr<const XmlTree>(new XmlTree(doc));
 }
 
-XmlTree::~XmlTree() { xmlFreeDoc(doc_); }
-
 }  // namespace platform::msxml

@@ -1,6 +1,7 @@
 #include "platform/registry/RegistryFile.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -132,8 +133,8 @@ std::string LinkTarget(const std::string& path) {
 constexpr std::string_view kTempInfix = ".tmp-";
 constexpr std::size_t kTempSuffixLength = 6;
 
-bool IsTempCopyName(const std::string& name, const std::string& fileName) {
-  const std::string prefix = fileName + std::string(kTempInfix);
+// `prefix`: the registry file's name and kTempInfix.
+bool IsTempCopyName(std::string_view name, std::string_view prefix) {
   if (name.size() != prefix.size() + kTempSuffixLength || name.compare(0, prefix.size(), prefix) != 0) return false;
   for (std::size_t i = prefix.size(); i < name.size(); ++i) {
     const char c = name[i];
@@ -142,19 +143,36 @@ bool IsTempCopyName(const std::string& name, const std::string& fileName) {
   return true;
 }
 
+// Calls visit(name), a terminated name, for every entry of the open folder `dir`. Read with a
+// buffer on the stack: the scan runs at every write, and a directory stream
+// would allocate a large buffer and a path per entry each time.
+template <class Visit>
+void ForEachEntry(int dir, Visit&& visit) {
+  alignas(dirent64) char buffer[4096];
+  for (;;) {
+    const ssize_t n = getdents64(dir, buffer, sizeof buffer);
+    if (n <= 0) return;
+    for (ssize_t offset = 0; offset < n;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+      visit(static_cast<const char*>(entry->d_name));
+      offset += entry->d_reclen;
+    }
+  }
+}
+
 // Removes the temporary copies that writers killed before their rename left
-// behind. Only under the exclusive lock: then no writer is between its copy
-// and its rename.
+// behind: regular files (no links, no folders) of the copies' form. Only under
+// the exclusive lock: then no writer is between its copy and its rename.
 void RemoveStaleTempCopies(const std::filesystem::path& file) {
   const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
-  const std::string fileName = file.filename().string();
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code typeEc;
-    if (IsTempCopyName(it->path().filename().string(), fileName) && it->is_regular_file(typeEc) &&
-        !it->is_symlink(typeEc))
-      unlink(it->path().c_str());
-  }
+  const std::string prefix = file.filename().string() + std::string(kTempInfix);
+  Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) return;
+  ForEachEntry(dir.get(), [&](const char* name) {
+    if (!IsTempCopyName(name, prefix)) return;
+    struct stat st {};
+    if (fstatat(dir.get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) unlinkat(dir.get(), name, 0);
+  });
 }
 
 }  // namespace

@@ -114,14 +114,27 @@ TEST(RegistryFile, AWriteRemovesTheTemporaryCopiesThatKilledWritersLeft) {
   for (const char* other : {"registry.reg.backup", "registry.reg.tmp-abc", "registry.reg.tmp-abcdefg",
                             "other.reg.tmp-a1B2c3", "registry.reg.tmp-a1.2c3"})
     dir.Write(other, "keep");
+  // A folder and a link of the copies' form are no copies either.
+  std::filesystem::create_directory(dir.path() / "registry.reg.tmp-Dir123");
+  std::filesystem::create_symlink("registry.reg.backup", dir.path() / "registry.reg.tmp-Lnk123");
+  // Enough other entries that the folder takes several reads, with copies
+  // among them.
+  std::vector<std::string> expected{"other.reg.tmp-a1B2c3", "registry.reg", "registry.reg.backup",
+                                    "registry.reg.lock", "registry.reg.tmp-Dir123", "registry.reg.tmp-Lnk123",
+                                    "registry.reg.tmp-a1.2c3", "registry.reg.tmp-abc", "registry.reg.tmp-abcdefg"};
+  for (int i = 0; i < 300; ++i) {
+    const std::string number = std::to_string(1000 + i);
+    dir.Write("unrelated-file-with-a-long-name-" + number, "");
+    dir.Write("registry.reg.tmp-Aa" + number, "half");
+    expected.push_back("unrelated-file-with-a-long-name-" + number);
+  }
+  std::sort(expected.begin(), expected.end());
   ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "A", "v", 1), ERROR_SUCCESS);
 
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"other.reg.tmp-a1B2c3", "registry.reg", "registry.reg.backup",
-                                            "registry.reg.lock", "registry.reg.tmp-a1.2c3", "registry.reg.tmp-abc",
-                                            "registry.reg.tmp-abcdefg"}));
+  EXPECT_EQ(left, expected);
 }
 
 TEST(RegistryFile, AFileThatIsALinkIsWrittenWhereItPoints) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -188,8 +189,7 @@ std::string EncodeUtf8(std::u16string_view in) {
   return out;
 }
 
-// ---- The other code pages, through iconv. One descriptor per call keeps the
-// conversions independent between threads.
+// ---- The other code pages, through iconv.
 
 class Iconv {
  public:
@@ -199,6 +199,9 @@ class Iconv {
   ~Iconv() { iconv_close(cd_); }
   Iconv(const Iconv&) = delete;
   Iconv& operator=(const Iconv&) = delete;
+
+  // Back to the initial shift state, as a converter just opened.
+  void Reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
 
   // Converts `in`, appending to `out`. Where iconv stops at a sequence it cannot
   // convert (or an incomplete one at the end), `substitute(offset, out)` appends
@@ -221,13 +224,51 @@ class Iconv {
       std::size_t covered = substitute(pos, out);
       if (covered == 0) return false;
       pos += covered;
-      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+      Reset();
     }
     return true;
   }
 
  private:
   iconv_t cd_;
+};
+
+enum class Direction { kToUnicode, kFromUnicode };
+
+// A converter for one conversion. Opening one loads the code page's tables,
+// which costs far more than converting a short text, so each thread keeps the
+// converters it opened, one per code page and direction, and resets one before
+// lending it out. A lent converter is out of the cache until it comes back, so
+// threads and nested conversions never share one.
+class LentIconv {
+ public:
+  LentIconv(const CodePageInfo& cp, Direction direction) : slot_(Slot(cp, direction)), cd_(std::move(slot_)) {
+    if (cd_) {
+      cd_->Reset();
+    } else if (direction == Direction::kToUnicode) {
+      cd_ = std::make_unique<Iconv>("UTF-16LE", cp.iconvName);
+    } else {
+      cd_ = std::make_unique<Iconv>(cp.iconvName, "UTF-16LE");
+    }
+  }
+  ~LentIconv() {
+    if (!slot_) slot_ = std::move(cd_);
+  }
+  LentIconv(const LentIconv&) = delete;
+  LentIconv& operator=(const LentIconv&) = delete;
+
+  Iconv& operator*() const { return *cd_; }
+  Iconv* operator->() const { return cd_.get(); }
+
+ private:
+  static std::unique_ptr<Iconv>& Slot(const CodePageInfo& cp, Direction direction) {
+    thread_local std::array<std::unique_ptr<Iconv>, kCodePages.size() * 2> slots;
+    const auto index = static_cast<std::size_t>(&cp - kCodePages.data());
+    return slots[index * 2 + (direction == Direction::kToUnicode ? 0 : 1)];
+  }
+
+  std::unique_ptr<Iconv>& slot_;
+  std::unique_ptr<Iconv> cd_;
 };
 
 void AppendUnit(std::string& out, char16_t unit) {
@@ -251,10 +292,10 @@ std::size_t UndecodableLength(const CodePageInfo& cp, std::string_view in, std::
 }
 
 std::optional<std::u16string> DecodeWithIconv(const CodePageInfo& cp, std::string_view in, bool strict) {
-  Iconv cd("UTF-16LE", cp.iconvName);
+  LentIconv cd(cp, Direction::kToUnicode);
   std::string bytes;
   bytes.reserve(in.size() * 2);
-  bool ok = cd.Convert(in, bytes, [&](std::size_t pos, std::string& out) -> std::size_t {
+  bool ok = cd->Convert(in, bytes, [&](std::size_t pos, std::string& out) -> std::size_t {
     auto b = static_cast<unsigned char>(in[pos]);
     if (cp.id == 1252 && IsUndefinedIn1252(b)) {
       AppendUnit(out, b);
@@ -270,13 +311,13 @@ std::optional<std::u16string> DecodeWithIconv(const CodePageInfo& cp, std::strin
 
 std::string EncodeWithIconv(const CodePageInfo& cp, std::u16string_view in, std::string_view defaultChar,
                             bool& usedDefault) {
-  Iconv cd(cp.iconvName, "UTF-16LE");
+  LentIconv cd(cp, Direction::kFromUnicode);
   std::string_view bytes(reinterpret_cast<const char*>(in.data()), in.size() * 2);
   std::string out;
   out.reserve(in.size());
   // Each unit iconv cannot write stands alone: a surrogate pair of a character
   // the code page lacks gives two default characters.
-  cd.Convert(bytes, out, [&](std::size_t pos, std::string& o) -> std::size_t {
+  cd->Convert(bytes, out, [&](std::size_t pos, std::string& o) -> std::size_t {
     char16_t unit = in[pos / 2];
     if (cp.id == 1252 && IsUndefinedIn1252(unit)) {
       o.push_back(static_cast<char>(unit));

@@ -296,3 +296,42 @@ TEST(CodePage, ConvertsOnManyThreadsAtOnce) {
   for (auto& t : threads) t.join();
   EXPECT_EQ(failures, std::vector<int>(8, 0));
 }
+
+// Each thread keeps its converters between conversions: one that stopped at an
+// error (a lead byte cut off at the end, refused by MB_ERR_INVALID_CHARS, or a
+// lone surrogate at the end) must leave nothing behind for the next one, which
+// converts as on a thread that never converted before.
+TEST(CodePage, ConversionsAfterAFailedOneAreUnaffected) {
+  const Encoded cases[] = {
+      {932, "\x93\xFA\x96\x7B", u"\u65E5\u672C"},
+      {936, "\xD6\xD0\xCE\xC4", u"\u4E2D\u6587"},
+      {949, "\xC7\xD1\xB1\xB9", u"\uD55C\uAD6D"},
+      {950, "\xA4\xA4\xA4\xE5", u"\u4E2D\u6587"},
+      {1252, "Caf\xE9", u"Caf\u00E9"},
+  };
+  for (const auto& c : cases) {
+    // On a fresh thread: converters opened for this conversion alone.
+    std::u16string freshText;
+    std::string freshBytes;
+    std::thread([&] {
+      freshText = Decode(c.cp, c.bytes);
+      freshBytes = Encode(c.cp, c.text);
+    }).join();
+    EXPECT_EQ(freshText, c.text) << c.cp;
+    EXPECT_EQ(freshBytes, c.bytes) << c.cp;
+
+    const std::string cutOff = std::string(c.bytes) + c.bytes[0];
+    for (int round = 0; round < 2; ++round) {
+      if (c.cp != 1252) {
+        EXPECT_EQ(MultiByteToWideChar(c.cp, MB_ERR_INVALID_CHARS, cutOff.data(), static_cast<int>(cutOff.size()),
+                                      nullptr, 0),
+                  0)
+            << c.cp;
+      }
+      EXPECT_EQ(Decode(c.cp, cutOff).substr(0, c.text.size()), c.text) << c.cp;
+      EXPECT_EQ(Encode(c.cp, std::u16string(c.text) + u'\xD800'), std::string(c.bytes) + "?") << c.cp;
+      EXPECT_EQ(Decode(c.cp, c.bytes), freshText) << c.cp << " round " << round;
+      EXPECT_EQ(Encode(c.cp, c.text), freshBytes) << c.cp << " round " << round;
+    }
+  }
+}
