@@ -309,14 +309,18 @@ TEST_F(Device9, ATextureClearedAsATargetIsReadWithItsClear) {
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF336699, 1.0f, 0), D3D_OK);
     ASSERT_EQ(device_->SetRenderTarget(0, target.get()), D3D_OK);
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
-    auto quad = SetVertices(FullFrameQuad(), kQuadFvf);
     device_->SetRenderState(D3DRS_LIGHTING, FALSE);
     device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device_->SetTexture(0, texture.get());
-    device_->BeginScene();
-    ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
-    device_->EndScene();
-    device_->SetTexture(0, nullptr);
+    // A full-frame quad at depth z showing `shown`.
+    auto draw = [&](float z, IDirect3DTexture9* shown) {
+      auto quad = SetVertices(FullFrameQuad(z), kQuadFvf);
+      device_->SetTexture(0, shown);
+      device_->BeginScene();
+      EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+      device_->EndScene();
+      device_->SetTexture(0, nullptr);
+    };
+    draw(0.0f, texture.get());
     EXPECT_EQ(ReadBack(target.get()), std::vector<std::uint32_t>(64, 0xFF336699u)) << static_cast<int>(path);
 
     // A 4 × 4 target over the 8 × 8 depth surface: the clear of the depth
@@ -326,13 +330,7 @@ TEST_F(Device9, ATextureClearedAsATargetIsReadWithItsClear) {
               D3D_OK);
     ASSERT_EQ(device_->SetRenderTarget(0, small.get()), D3D_OK);
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF010203, 0.5f, 0), D3D_OK);
-    auto far = MakeTexture(1, 1, {0xFFFFFFFF});
-    auto farQuad = SetVertices(FullFrameQuad(0.75f), kQuadFvf);
-    device_->SetTexture(0, far.get());
-    device_->BeginScene();
-    ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
-    device_->EndScene();
-    device_->SetTexture(0, nullptr);
+    draw(0.75f, MakeTexture(1, 1, {0xFFFFFFFF}).get());
     EXPECT_EQ(ReadBack(small.get()), std::vector<std::uint32_t>(16, 0xFF010203u)) << static_cast<int>(path);
   }
   SetRenderPath(RenderPath::Fast);
