@@ -292,23 +292,41 @@ STDMETHODIMP Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DC
                                                 static_cast<std::uint8_t>(Color >> 16),
                                                 static_cast<std::uint8_t>(Color >> 24)};
                 std::uint16_t depth = DepthValue(Z);
+                // The colour's four bytes as one value, filled along the rows.
+                std::uint32_t value;
+                std::memcpy(&value, colour, 4);
+                DWORD left = Flags;  // what is not left pending
+                // On the fast path a clear of whole surfaces is left pending,
+                // for the next draw to fill each band of rows just before it
+                // draws there (or for whatever looks at the pixels first).
+                const Image& target = renderTarget_->storedImage();
+                if (Count == 0 && CurrentRenderPath() == RenderPath::Fast && whole.x1 == 0 && whole.y1 == 0 &&
+                    whole.x2 == target.width() && whole.y2 == target.height()) {
+                  if (left & D3DCLEAR_TARGET) {
+                    renderTarget_->SetPendingFill(value);
+                    left &= ~DWORD{D3DCLEAR_TARGET};
+                  }
+                  if ((left & D3DCLEAR_ZBUFFER) && depth_->storedImage().width() == target.width() &&
+                      depth_->storedImage().height() == target.height()) {
+                    depth_->SetPendingFill(depth);
+                    left &= ~DWORD{D3DCLEAR_ZBUFFER};
+                  }
+                }
+                Image* colourImage = left & D3DCLEAR_TARGET ? &renderTarget_->image() : nullptr;
+                Image* depthImage = left & D3DCLEAR_ZBUFFER ? &depth_->image() : nullptr;
                 for (const D3DRECT& r : rects) {
                   LONG x0 = std::max(r.x1, whole.x1), x1 = std::min(r.x2, whole.x2);
                   LONG y0 = std::max(r.y1, whole.y1), y1 = std::min(r.y2, whole.y2);
                   if (x0 >= x1) continue;  // beside the viewport
                   ForEachRow(y0, y1, [&](LONG y) {
-                    if (Flags & D3DCLEAR_TARGET) {
-                      Image& image = renderTarget_->image();
-                      // The colour's four bytes as one value, filled along the row.
-                      std::uint32_t value;
-                      std::memcpy(&value, colour, 4);
-                      auto* row = reinterpret_cast<std::uint32_t*>(image.Row(y));
+                    if (colourImage) {
+                      auto* row = reinterpret_cast<std::uint32_t*>(colourImage->Row(y));
                       std::fill(row + x0, row + x1, value);
                     }
-                    if ((Flags & D3DCLEAR_ZBUFFER) && y < depth_->image().height()) {
-                      auto* row = reinterpret_cast<std::uint16_t*>(depth_->image().Row(y));
-                      std::fill(row + std::min<LONG>(x0, depth_->image().width()),
-                                row + std::min<LONG>(x1, depth_->image().width()), depth);
+                    if (depthImage && y < depthImage->height()) {
+                      auto* row = reinterpret_cast<std::uint16_t*>(depthImage->Row(y));
+                      std::fill(row + std::min<LONG>(x0, depthImage->width()),
+                                row + std::min<LONG>(x1, depthImage->width()), depth);
                     }
                   });
                 }

@@ -97,10 +97,10 @@ PixelPreparation Device::InlineReads(const PixelProgram& program) {
 void Device::Draw(std::span<const std::uint8_t> vertexBytes, const FvfLayout& layout, UINT stride, UINT firstVertex,
                   UINT vertexCount, std::span<const Triangle> triangles) {
   Require(inScene_);
-  Image& colour = renderTarget_->image();
+  Image& colour = renderTarget_->storedImage();  // a pending clear is taken or applied below
   bool depthTest = depth_ && renderStates_.zEnable != D3DZB_FALSE;
-  if (depthTest)
-    Require(depth_->image().width() >= colour.width() && depth_->image().height() >= colour.height());
+  Image* depth = depthTest ? &depth_->storedImage() : nullptr;
+  if (depthTest) Require(depth->width() >= colour.width() && depth->height() >= colour.height());
 
   FixedPixelProgram fixedPixel(samplers_[0]);
   const PixelProgram& pixel = programs_.pixel ? *programs_.pixel : fixedPixel;
@@ -113,7 +113,10 @@ void Device::Draw(std::span<const std::uint8_t> vertexBytes, const FvfLayout& la
                                                   renderStates_.lighting != FALSE);
 
   RenderPath path = CurrentRenderPath();
-  for (SamplerUnit& unit : samplers_) unit.texels = nullptr;
+  for (SamplerUnit& unit : samplers_) {
+    unit.texels = nullptr;
+    if (unit.texture) unit.texture->Level(0).image();  // a clear left pending on a texture read applied
+  }
   // On the fast path the pixel program reads the textures as floats, made
   // alongside the vertex stage.
   const PixelPreparation preparation = path == RenderPath::Fast ? InlineReads(pixel) : PixelPreparation{};
@@ -136,8 +139,16 @@ void Device::Draw(std::span<const std::uint8_t> vertexBytes, const FvfLayout& la
   state.depthTest = depthTest;
   state.depthWrite = depthTest && renderStates_.zWrite != FALSE;
   state.depthFunc = renderStates_.zFunc;
-  Rasterize(vertexCount, stage, triangles, state, RasterTarget{&colour, depthTest ? &depth_->image() : nullptr}, pixel,
-            path, preparation);
+  // A clear left pending on the target is done by the fast draw, band by band
+  // (a pending depth clear only when the bands cover the depth surface).
+  RasterTarget target{&colour, depth};
+  if (path == RenderPath::Fast) {
+    target.colourFill = renderTarget_->TakePendingFill();
+    if (depth && depth->height() == colour.height()) target.depthFill = depth_->TakePendingFill();
+  }
+  renderTarget_->image();
+  if (depth) depth_->image();
+  Rasterize(vertexCount, stage, triangles, state, target, pixel, path, preparation);
 }
 
 }  // namespace platform::d3d9

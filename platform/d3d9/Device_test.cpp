@@ -231,6 +231,111 @@ TEST_F(Device9, DepthIsD16WithLessEqual) {
   EXPECT_EQ(ReadBack(target.get())[5], 0xFF0F0F0Fu);
 }
 
+// A clear of the whole target is left for the next draw on the fast path: it
+// must show wherever that draw does not reach, hold the depth it tests, and be
+// there for whatever reads the surface without a draw (a lock, the read-back,
+// a later draw reading it as a texture). Both paths give the same pixels.
+TEST_F(Device9, AClearShowsWhereverTheNextDrawDoesNotReachOnBothPaths) {
+  constexpr UINT w = 23, h = 37;  // bands of rows, the last one partial
+  constexpr std::uint32_t kClear = 0x80402010, kNear = 0xFF0000FF, kFar = 0xFF00FF00;
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  // A quad over the middle of the view (x and y within ±0.5) at depth z.
+  auto drawQuad = [&](float z, std::uint32_t colour) {
+    auto texture = MakeTexture(1, 1, {colour});
+    auto quad = FullFrameQuad(z);
+    for (QuadVertex& v : quad) v.x *= 0.5f, v.y *= 0.5f;
+    auto buffer = SetVertices(quad, kQuadFvf);
+    device_->SetTexture(0, texture.get());
+    device_->BeginScene();
+    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    device_->EndScene();
+    device_->SetTexture(0, nullptr);
+  };
+  auto inside = [&](UINT x, UINT y) { return x >= w / 4 + 1 && x < w - w / 4 - 1 && y >= h / 4 + 1 && y < h - h / 4 - 1; };
+  auto border = [&](UINT x, UINT y) { return x == 0 || y == 0 || x == w - 1 || y == h - 1; };
+  std::vector<std::uint32_t> shown[2];
+  for (RenderPath path : {RenderPath::Reference, RenderPath::Fast}) {
+    SetRenderPath(path);
+    auto target = SetTarget(w, h);
+    // Drawn over another picture first, so that a clear not done shows.
+    drawQuad(0.0f, 0xFF777777);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 0.5f, 0), D3D_OK);
+    drawQuad(0.75f, kFar);  // behind the cleared depth: not drawn
+    drawQuad(0.25f, kNear);
+    drawQuad(0.3f, kFar);  // behind the near quad
+    auto pixels = ReadBack(target.get());
+    for (UINT y = 0; y < h; ++y)
+      for (UINT x = 0; x < w; ++x) {
+        const std::uint32_t p = pixels[y * w + x];
+        if (inside(x, y)) {
+          EXPECT_EQ(p, kNear) << static_cast<int>(path) << " " << x << "," << y;
+        }
+        if (border(x, y)) {
+          EXPECT_EQ(p, kClear) << static_cast<int>(path) << " " << x << "," << y;
+        }
+      }
+    shown[path == RenderPath::Fast] = pixels;
+
+    // Read without a draw: by a lock, after a clear that a partial one follows.
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0), D3D_OK);
+    D3DRECT corner{0, 0, 1, 1};
+    ASSERT_EQ(device_->Clear(1, &corner, D3DCLEAR_TARGET, 0xFF405060, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF112233, 1.0f, 0), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(target->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* row = static_cast<const std::uint32_t*>(locked.pBits);
+    EXPECT_EQ(row[0], 0xFF112233u) << static_cast<int>(path);
+    EXPECT_EQ(row[w - 1], 0xFF112233u) << static_cast<int>(path);
+    target->UnlockRect();
+  }
+  SetRenderPath(RenderPath::Fast);
+  EXPECT_EQ(shown[0], shown[1]);
+}
+
+// A cleared texture target read by a draw into another target shows the
+// clear, on both paths; so does a target whose depth surface is larger.
+TEST_F(Device9, ATextureClearedAsATargetIsReadWithItsClear) {
+  for (RenderPath path : {RenderPath::Reference, RenderPath::Fast}) {
+    SetRenderPath(path);
+    ComRef<IDirect3DTexture9> texture;
+    ASSERT_EQ(device_->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, texture.put(),
+                                     nullptr),
+              D3D_OK);
+    ComRef<IDirect3DSurface9> level;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, level.put()), D3D_OK);
+    auto target = SetTarget(8, 8);
+    ASSERT_EQ(device_->SetRenderTarget(0, level.get()), D3D_OK);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF336699, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device_->SetRenderTarget(0, target.get()), D3D_OK);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    // A full-frame quad at depth z showing `shown`.
+    auto draw = [&](float z, IDirect3DTexture9* shown) {
+      auto quad = SetVertices(FullFrameQuad(z), kQuadFvf);
+      device_->SetTexture(0, shown);
+      device_->BeginScene();
+      EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+      device_->EndScene();
+      device_->SetTexture(0, nullptr);
+    };
+    draw(0.0f, texture.get());
+    EXPECT_EQ(ReadBack(target.get()), std::vector<std::uint32_t>(64, 0xFF336699u)) << static_cast<int>(path);
+
+    // A 4 × 4 target over the 8 × 8 depth surface: the clear of the depth
+    // covers only the viewport, and a draw behind it is hidden there.
+    ComRef<IDirect3DSurface9> small;
+    ASSERT_EQ(device_->CreateRenderTarget(4, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, small.put(), nullptr),
+              D3D_OK);
+    ASSERT_EQ(device_->SetRenderTarget(0, small.get()), D3D_OK);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF010203, 0.5f, 0), D3D_OK);
+    draw(0.75f, MakeTexture(1, 1, {0xFFFFFFFF}).get());
+    EXPECT_EQ(ReadBack(small.get()), std::vector<std::uint32_t>(16, 0xFF010203u)) << static_cast<int>(path);
+  }
+  SetRenderPath(RenderPath::Fast);
+}
+
 TEST_F(Device9, AddressModesWrapClampAndBorder) {
   // A 2 × 2 texture drawn over coordinates -1 .. 2 on a 6 × 6 target with POINT
   // filtering: each texel covers one pixel.

@@ -1,5 +1,7 @@
 #include "platform/d3d9/Image.h"
 
+#include <algorithm>
+
 #include "platform/d3d9/Call.h"
 
 namespace platform::d3d9 {
@@ -24,6 +26,18 @@ Image::Image(D3DFORMAT format, UINT width, UINT height) : format_(format) {
   height_ = static_cast<int>(height);
   pitch_ = width_ * bpp + 64;
   bytes_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(pitch_) * height_);
+}
+
+void FillRows(Image& image, int y0, int y1, std::uint32_t value) {
+  for (int y = y0; y < y1; ++y) {
+    if (BytesPerPixel(image.format()) == 4) {
+      auto* row = reinterpret_cast<std::uint32_t*>(image.Row(y));
+      std::fill(row, row + image.width(), value);
+    } else {
+      auto* row = reinterpret_cast<std::uint16_t*>(image.Row(y));
+      std::fill(row, row + image.width(), static_cast<std::uint16_t>(value));
+    }
+  }
 }
 
 }  // namespace platform::d3d9

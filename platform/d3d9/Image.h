@@ -35,4 +35,8 @@ class Image {
   std::unique_ptr<std::uint8_t[]> bytes_;
 };
 
+// Sets every pixel of rows y0 .. y1 - 1 (not the rows' padding) to `value`:
+// its low 4 bytes for a colour format, its low 2 for D16.
+void FillRows(Image& image, int y0, int y1, std::uint32_t value);
+
 }  // namespace platform::d3d9

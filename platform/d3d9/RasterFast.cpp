@@ -6,8 +6,9 @@
 // rows; the bands are drawn in parallel, each visiting its triangles in
 // submission order (RasterRows.cpp), and their covered pixels that pass the
 // depth test queue up to be shaded in blocks, their colours written in queue
-// order. Every value is computed by the same operations as on the reference
-// path, so every pixel gets the same bytes.
+// order. A clear left pending on the target is done by each band just before
+// it draws, while its rows are at hand. Every value is computed by the same
+// operations as on the reference path, so every pixel gets the same bytes.
 #if defined(__SSE2__)
 #include <algorithm>
 #include <deque>
@@ -66,11 +67,19 @@ Corner CornerOf(const TriangleSetup& t, int i, int floats) {
   return c;
 }
 
-}  // namespace
+// Rows y0 .. y1 - 1 of the target given the fills it asks for, and the
+// depth surface's rows below the colour's with the last band.
+void FillBand(const RasterTarget& target, int y0, int y1) {
+  if (target.colourFill) FillRows(*target.colour, y0, y1, *target.colourFill);
+  if (!target.depthFill) return;
+  if (y1 == target.colour->height()) y1 = target.depth->height();
+  FillRows(*target.depth, y0, y1, *target.depthFill);
+}
 
-void RasterizeFast(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
-                   RasterState state, const RasterTarget& target, const PixelProgram& program,
-                   const PixelPreparation& preparation) {
+// The draw itself: the vertices, the triangles' set-up, then the bands.
+void DrawBands(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
+               RasterState state, const RasterTarget& target, const PixelProgram& program,
+               const PixelPreparation& preparation, int bands, bool& bandsStarted) {
   // Each chunk of vertices shaded, then each vertex projected, with its corner
   // (its varyings all taken: how many the draw interpolates is known only
   // when every vertex is shaded); the preparation's items alongside.
@@ -106,7 +115,6 @@ void RasterizeFast(std::size_t vertexCount, const VertexStage& stage, std::span<
   state.varyingFloats = vertexCount ? *std::max_element(used.begin(), used.end()) : 0;
   const int floats = state.varyingFloats;
 
-  const int bands = (target.colour->height() + kBandRows - 1) / kBandRows;
   int setupChunks = static_cast<int>((triangles.size() + kSetupChunk - 1) / kSetupChunk);
   const std::span<SetupChunk> chunks(AtLeast(scratch.chunks, setupChunks), setupChunks);
   ParallelFor(setupChunks, [&](int c) {
@@ -157,13 +165,32 @@ void RasterizeFast(std::size_t vertexCount, const VertexStage& stage, std::span<
   const bool depth = target.depth && (state.depthTest || state.depthWrite);
   const DrawContext cx{state, floats / 4, target.colour->Row(0), target.colour->pitch(),
                        depth ? target.depth->Row(0) : nullptr, depth ? target.depth->pitch() : 0};
+  bandsStarted = true;
   ParallelFor(bands, [&](int b) {
+    FillBand(target, b * kBandRows, std::min((b + 1) * kBandRows, target.colour->height()));
     PixelQueue queue(program, *target.colour);
     for (const SetupChunk& chunk : chunks)
       for (std::uint32_t i = chunk.bandStart[b]; i < chunk.bandStart[b + 1]; ++i)
         DrawTriangleRows(chunk.triangles[chunk.byBand[i]], b * kBandRows, (b + 1) * kBandRows, cx, queue);
     queue.Flush();
   });
+}
+
+}  // namespace
+
+void RasterizeFast(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
+                   RasterState state, const RasterTarget& target, const PixelProgram& program,
+                   const PixelPreparation& preparation) {
+  const int bands = (target.colour->height() + kBandRows - 1) / kBandRows;
+  bool bandsStarted = false;
+  try {
+    DrawBands(vertexCount, stage, triangles, state, target, program, preparation, bands, bandsStarted);
+  } catch (...) {
+    // The fills asked for are done even by a draw that fails before its
+    // bands (each band fills its rows first, whatever it throws).
+    if (!bandsStarted) FillBand(target, 0, target.colour->height());
+    throw;
+  }
 }
 
 }  // namespace platform::d3d9

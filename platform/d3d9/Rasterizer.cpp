@@ -214,6 +214,8 @@ void Rasterize(std::size_t vertexCount, const VertexStage& stage, std::span<cons
 #else
   (void)path;  // the fast path is written for SSE2
 #endif
+  if (target.colourFill) FillRows(*target.colour, 0, target.colour->height(), *target.colourFill);
+  if (target.depthFill) FillRows(*target.depth, 0, target.depth->height(), *target.depthFill);
   for (int i = 0; i < preparation.count; ++i) preparation.item(i);
   if (preparation.finish) preparation.finish();
   std::vector<ClipVertex> shaded(vertexCount);

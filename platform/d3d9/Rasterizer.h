@@ -8,6 +8,7 @@
 // result is the same bytes.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "platform/d3d9/D3DControl.h"
@@ -37,6 +38,10 @@ struct RasterState {
 struct RasterTarget {
   Image* colour;
   Image* depth;  // null: no depth buffer
+  // Fills (as FillRows takes them) of the whole colour and depth images that
+  // the draw applies before anything is drawn (a clear left pending).
+  std::optional<std::uint32_t> colourFill = std::nullopt;
+  std::optional<std::uint32_t> depthFill = std::nullopt;
 };
 
 // A draw's vertex stage: shades vertices begin .. end - 1 into out[begin] ..

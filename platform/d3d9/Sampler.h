@@ -29,6 +29,17 @@ bool IsSupportedSamplerState(D3DSAMPLERSTATETYPE type, DWORD value);
 bool SetSamplerStateValue(SamplerStates& states, D3DSAMPLERSTATETYPE type, DWORD value);
 bool GetSamplerStateValue(const SamplerStates& states, D3DSAMPLERSTATETYPE type, DWORD& value);
 
+// How ConvertTexelRow computes: by the widest instructions the machine has, by
+// SSE2 a texel at a time, or by the channel table Sample reads through (the
+// plain code the others are held to).
+enum class TexelConversion { Widest, Sse2, Table };
+
+// `width` texels of 4 bytes (B, G, R, A) as floats R, G, B, A: each byte ×
+// (1 / 255) in float, as Sample computes it, and alpha 1 without it. Every
+// choice of `how` gives the same floats.
+void ConvertTexelRow(const std::uint8_t* bytes, int width, bool hasAlpha, float* out,
+                     TexelConversion how = TexelConversion::Widest);
+
 // The read part (SamplerRead) is prepared by Refresh from the texture and
 // states, its texels by a fast draw.
 struct SamplerUnit : SamplerRead {

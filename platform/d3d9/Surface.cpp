@@ -1,8 +1,10 @@
 #include "platform/d3d9/Surface.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/d3d9/Device.h"
+#include "platform/d3d9/ThreadPool.h"
 
 namespace platform::d3d9 {
 
@@ -55,8 +57,18 @@ STDMETHODIMP Surface::UnlockRect() {
   });
 }
 
+void Surface::ApplyPendingFill() const {
+  if (!pendingFill_) return;
+  const std::uint32_t value = *std::exchange(pendingFill_, std::nullopt);
+  Image& image = const_cast<Image&>(image_);
+  constexpr int kBand = 32;
+  ParallelFor((image.height() + kBand - 1) / kBand,
+              [&](int band) { FillRows(image, band * kBand, std::min(image.height(), (band + 1) * kBand), value); });
+}
+
 void Surface::Lock(D3DLOCKED_RECT* locked, const RECT* rect) {
   Require(locked != nullptr && lockable_ && !locked_);
+  ApplyPendingFill();
   RECT area{0, 0, image_.width(), image_.height()};
   if (rect) {
     Require(rect->left >= 0 && rect->top >= 0 && rect->left < rect->right && rect->top < rect->bottom &&

@@ -1,6 +1,10 @@
 #pragma once
 // IDirect3DSurface9: render targets, depth surfaces, plain surfaces in system
 // memory and the levels of textures.
+#include <cstdint>
+#include <optional>
+#include <utility>
+
 #include "platform/d3d9/DeviceObject.h"
 #include "platform/d3d9/Image.h"
 
@@ -29,8 +33,24 @@ class Surface final : public IDirect3DSurface9, public DeviceObject {
   void Unlock();
 
   const D3DSURFACE_DESC& desc() const { return desc_; }
-  Image& image() { return image_; }
-  const Image& image() const { return image_; }
+  // The pixels, a fill that Clear left pending applied first.
+  Image& image() {
+    ApplyPendingFill();
+    return image_;
+  }
+  const Image& image() const {
+    ApplyPendingFill();
+    return image_;
+  }
+  // The pixels as they are, a pending fill not applied: for their size and
+  // address, or for a draw that takes the fill (TakePendingFill) and applies
+  // it itself.
+  Image& storedImage() { return image_; }
+  // A fill of every pixel with `value` (as FillRows takes it), left for when
+  // the pixels are next looked at: a draw that follows a clear fills each
+  // band of rows just before drawing it.
+  void SetPendingFill(std::uint32_t value) { pendingFill_ = value; }
+  std::optional<std::uint32_t> TakePendingFill() { return std::exchange(pendingFill_, std::nullopt); }
   bool IsRenderTarget() const { return (desc_.Usage & D3DUSAGE_RENDERTARGET) != 0; }
   bool IsDepth() const { return (desc_.Usage & D3DUSAGE_DEPTHSTENCIL) != 0; }
 
@@ -39,6 +59,11 @@ class Surface final : public IDirect3DSurface9, public DeviceObject {
   Image image_;
   bool lockable_;
   bool locked_ = false;
+  // Applied by the const image() too: it changes what the pixels are stored
+  // as, not what they are.
+  mutable std::optional<std::uint32_t> pendingFill_;
+
+  void ApplyPendingFill() const;
 };
 
 // The layer's surface behind an interface pointer; D3DERR_INVALIDCALL for none

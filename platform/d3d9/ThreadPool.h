@@ -1,7 +1,8 @@
 #pragma once
 // The layer's small pool of worker threads for the fast render path. One pool
-// per process, started on first use, with as many workers as the machine has
-// cores (at most 8) besides the calling thread, which works too.
+// per process, started on first use, with as many workers as the process may
+// use cores (its affinity, at most 8) besides the calling thread, which works
+// too. Idle workers poll briefly for the next job before they sleep.
 #include <functional>
 
 namespace platform::d3d9 {
