@@ -188,10 +188,10 @@ class MooRecordReader {
 
   // Each id's picture is looked for and drawn once a file: the first image of
   // an id stays, and later elements of the id take its kind (or none, when it
-  // has no picture). Without the pictures' folder no element has one.
+  // has no picture). Once a picture is missing, the pictures' folder is looked
+  // for: without it no later element has one either.
   void LoadPicture(MooElement& element) {
-    if (!pictureFolder_) pictureFolder_ = IsExistingFolder(picturePrefix_);
-    if (!*pictureFolder_) return;
+    if (pictureFolder_ == false) return;
     const auto [seen, first] = pictureKinds_.try_emplace(element.id);
     if (!first) {
       element.kind = seen->second;
@@ -201,7 +201,10 @@ class MooRecordReader {
     std::u16string number;
     NarrowToWide(number, std::to_string(element.id));
     path += number + u".png";
-    if (!IsExistingFile(path)) return;
+    if (!IsExistingFile(path)) {
+      if (!pictureFolder_) pictureFolder_ = IsExistingFolder(picturePrefix_);
+      return;
+    }
     MooElementImage image = MooElementImage::Load(path);
     element.kind = seen->second = image.Classify();
     if (element.kind != PlaceholderKind::None) reader_.placeholders_ = true;
