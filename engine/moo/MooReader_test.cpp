@@ -6,8 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <bit>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <set>
@@ -313,6 +316,34 @@ TEST_F(MooFiles, AnElementImageHoldsThePictureAtOneToOneInBgraOrder) {
   EXPECT_THAT(corrupt.pixels(), ::testing::Each(0));
   EXPECT_EQ(movie->images.at(4).width(), 0u);
   EXPECT_TRUE(movie->images.at(4).pixels().empty());
+}
+
+// Resident memory of the process, from /proc/self/statm.
+std::uint64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(MooFiles, APictureThatPromisesMuchAndDoesNotDecodeHoldsItsSizeWithoutFillingIt) {
+  // A header of 8000 x 8000 pixels over the data of 16 x 16: the image has the
+  // promised size, all transparent black, and the 256 MB of it are not filled
+  // one by one (filling them took seconds, and as many bytes of memory).
+  moo::Bytes png = moo::EncodeElementPng(moo::PlainPicture(16, 16));
+  testing_support::ClaimPngSize(png, 8000, 8000);
+  moo::WriteElementPicture(dir.path(), "001.moo", 2, png);
+  const std::uint64_t before = ResidentBytes();
+  const auto movie = Read(FileOf({moo::Record::Of(SymbolOf(1, {2}))}));
+  ASSERT_NE(movie, nullptr);
+  const MooElementImage& image = movie->images.at(2);
+  ASSERT_EQ(image.width(), 8000u);
+  ASSERT_EQ(image.height(), 8000u);
+  ASSERT_EQ(image.pixels().size(), std::size_t{8000} * 8000 * 4);
+  EXPECT_LT(ResidentBytes(), before + (std::uint64_t{64} << 20));
+  EXPECT_EQ(movie->symbols.at(1).elements.at(0).kind, PlaceholderKind::None);
+  for (std::size_t at : {std::size_t{0}, image.pixels().size() / 2, image.pixels().size() - 1})
+    EXPECT_EQ(image.pixels()[at], 0) << at;
 }
 
 TEST_F(MooFiles, ADuplicateElementIdKeepsItsFirstImageAndTheFlagFollowsTheLastFile) {
