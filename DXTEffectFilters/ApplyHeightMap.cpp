@@ -7,6 +7,7 @@
 
 #include "DXTEffectFilters/GPUFault.h"
 #include "DXTEffectFilters/GpuRenderer.h"
+#include "DXTEffectFilters/HeightMapGrid.h"
 #include "platform/gdiplus/gdiplus.h"
 
 using namespace Gdiplus;
@@ -43,8 +44,6 @@ float Displacement(ARGB colour, float maxZHeight, float minPoint, float maxPoint
   return std::isfinite(displacement) ? displacement : 0.0f;
 }
 
-D3DXVECTOR3 Minus(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
 }  // namespace
 
 HRESULT GpuRenderer::ApplyHeightMap(const std::string& fileName, float maxZHeight, float minPoint, float maxPoint) {
@@ -55,11 +54,14 @@ HRESULT GpuRenderer::ApplyHeightMap(const std::string& fileName, float maxZHeigh
   // raised again when the load fails, so that the next frame tries again.
   heightMapPending_ = false;
   const HRESULT hr = GuardedOperation([&] {
+    // The target draws into these rows, transparent black at first, which are
+    // then read as they are: no call per pixel. They outlive the bitmap.
+    std::vector<ARGB> targetPixels(static_cast<std::size_t>(gridColumns_) * static_cast<std::size_t>(gridRows_));
     HeightMapPictures pictures;
     // A file GDI+ cannot open leaves no image: the target stays blank.
     GdipCreateBitmapFromFile(converter_.ToWide(fileName).c_str(), &pictures.image);
-    ThrowIfGdiplusFailed(
-        GdipCreateBitmapFromScan0(gridColumns_, gridRows_, 0, PixelFormat32bppARGB, nullptr, &pictures.target));
+    ThrowIfGdiplusFailed(GdipCreateBitmapFromScan0(gridColumns_, gridRows_, gridColumns_ * 4, PixelFormat32bppARGB,
+                                                   reinterpret_cast<BYTE*>(targetPixels.data()), &pictures.target));
     ThrowIfGdiplusFailed(GdipGetImageGraphicsContext(pictures.target, &pictures.graphics));
 
     UINT width = 0, height = 0;
@@ -81,45 +83,33 @@ HRESULT GpuRenderer::ApplyHeightMap(const std::string& fileName, float maxZHeigh
                                                        static_cast<REAL>(gridRows_ / 2), MatrixOrderAppend));
       ThrowIfGdiplusFailed(GdipDrawImageI(pictures.graphics, pictures.image, 0, 0));
     }
+    // Drawing is done: the rows hold all of it once the graphics is gone.
+    GdipDeleteGraphics(pictures.graphics);
+    pictures.graphics = nullptr;
 
     if (gridMesh_) {
       void* data = nullptr;
       ThrowIfFailed(gridMesh_->LockVertexBuffer(0, &data));
       auto* grid = static_cast<GridVertex*>(data);
       const std::int32_t columns = gridColumns_ + 1;
+      // The last column and the last row of vertices lie outside the bitmap:
+      // each repeats the last colour read before it.
       ARGB colour = kOpaqueBlack;
+      // Neighbouring pixels mostly share a colour: its displacement is reused.
+      ARGB displaced = kOpaqueBlack;
+      float displacement = Displacement(colour, maxZHeight, minPoint, maxPoint);
       for (std::int32_t j = 0; j <= gridRows_; ++j) {
+        const ARGB* row = targetPixels.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(gridColumns_);
         for (std::int32_t i = 0; i <= gridColumns_; ++i) {
-          ARGB read = 0;
-          if (GdipBitmapGetPixel(pictures.target, i, j, &read) == Ok) colour = read;
-          grid[j * columns + i].u1 = Displacement(colour, maxZHeight, minPoint, maxPoint);
-        }
-      }
-      auto point = [&](std::int32_t i, std::int32_t j) {
-        const GridVertex& v = grid[j * columns + i];
-        return D3DXVECTOR3(v.x, v.y, v.u1);
-      };
-      for (std::int32_t j = 1; j < gridRows_; ++j) {
-        for (std::int32_t i = 1; i < gridColumns_; ++i) {
-          const D3DXVECTOR3 p = point(i, j);
-          const D3DXVECTOR3 neighbours[6] = {point(i + 1, j),     point(i, j - 1), point(i - 1, j - 1),
-                                             point(i - 1, j),     point(i, j + 1), point(i + 1, j + 1)};
-          D3DXVECTOR3 sum(0, 0, 0);
-          for (int k = 0; k < 6; ++k) {
-            const D3DXVECTOR3 e = Minus(neighbours[k], p);
-            const D3DXVECTOR3 next = Minus(neighbours[(k + 1) % 6], p);
-            D3DXVECTOR3 product;
-            D3DXVec3Cross(&product, &next, &e);
-            sum = {sum.x + product.x, sum.y + product.y, sum.z + product.z};
+          if (i < gridColumns_ && j < gridRows_) colour = row[i];
+          if (colour != displaced) {
+            displaced = colour;
+            displacement = Displacement(colour, maxZHeight, minPoint, maxPoint);
           }
-          D3DXVECTOR3 normal;
-          D3DXVec3Normalize(&normal, &sum);
-          GridVertex& v = grid[j * columns + i];
-          v.nx = normal.x;
-          v.ny = normal.y;
-          v.nz = normal.z;
+          grid[j * columns + i].u1 = displacement;
         }
       }
+      SetGridNormals(grid, gridColumns_, gridRows_);
       ThrowIfFailed(gridMesh_->UnlockVertexBuffer());
     }
     if (shadersUsable_) ThrowIfFailed(effect_->SetFloat("gMaxWarpHeight", maxZHeight));

@@ -5,10 +5,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "DXTEffectFilters/testing/ShadeworkFixture.h"
+#include "platform/gdiplus/gdiplus.h"
+#include "tests/fixtures/PictureFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -198,6 +204,85 @@ TEST_F(EffectRendererTest, AHeightMapDisplacesTheGridByBrightness) {
   ASSERT_EQ(renderer_.ApplyHeightMap("", 2.0f, 0, 255), S_OK);
   EXPECT_EQ(Uniform("gMaxWarpHeight"), 0.5f);
   EXPECT_TRUE(renderer_.HeightMapPending());
+}
+
+// The displacements the plain way: the picture drawn as the renderer draws it
+// into a bitmap of the grid's size, read pixel by pixel with
+// GdipBitmapGetPixel (the last column and row of vertices, outside it, repeat
+// the last colour read), each brightness scaled on its own.
+std::vector<float> ReferenceDisplacements(const std::string& file, int columns, int rows, float z, float minPoint,
+                                          float maxPoint) {
+  using namespace Gdiplus;
+  std::vector<float> heights;
+  GpBitmap* image = nullptr;
+  GpBitmap* target = nullptr;
+  GpGraphics* graphics = nullptr;
+  GdipCreateBitmapFromFile(std::u16string(file.begin(), file.end()).c_str(), &image);
+  EXPECT_EQ(GdipCreateBitmapFromScan0(columns, rows, 0, PixelFormat32bppARGB, nullptr, &target), Ok);
+  EXPECT_EQ(GdipGetImageGraphicsContext(target, &graphics), Ok);
+  UINT width = 0, height = 0;
+  if (image) {
+    GdipGetImageWidth(image, &width);
+    GdipGetImageHeight(image, &height);
+  }
+  if (width > 0 && height > 0) {
+    GdipScaleWorldTransform(graphics, static_cast<REAL>(columns) / static_cast<REAL>(width),
+                            static_cast<REAL>(rows) / static_cast<REAL>(height), MatrixOrderPrepend);
+    GdipTranslateWorldTransform(graphics, static_cast<REAL>(-(columns / 2)), static_cast<REAL>(-(rows / 2)),
+                                MatrixOrderAppend);
+    GdipRotateWorldTransform(graphics, 180.0f, MatrixOrderAppend);
+    GdipTranslateWorldTransform(graphics, static_cast<REAL>(columns / 2), static_cast<REAL>(rows / 2),
+                                MatrixOrderAppend);
+    EXPECT_EQ(GdipDrawImageI(graphics, image, 0, 0), Ok);
+  }
+  ARGB colour = 0xFF000000;
+  for (int j = 0; j <= rows; ++j) {
+    for (int i = 0; i <= columns; ++i) {
+      ARGB read = 0;
+      if (GdipBitmapGetPixel(target, i, j, &read) == Ok) colour = read;
+      const float range = maxPoint - minPoint;
+      const float sum = static_cast<float>(((colour >> 16) & 0xFF) + ((colour >> 8) & 0xFF) + (colour & 0xFF));
+      const float d = -((sum * 0.33333334f - minPoint) * z / range);
+      heights.push_back(std::isfinite(range) && range != 0.0f && std::isfinite(d) ? d : 0.0f);
+    }
+  }
+  GdipDeleteGraphics(graphics);
+  GdipDisposeImage(target);
+  if (image) GdipDisposeImage(image);
+  return heights;
+}
+
+TEST_F(EffectRendererTest, HeightMapDisplacementsAreThePixelsReadOneByOne) {
+  // Noise in every channel, in pictures smaller, larger and as large as the
+  // grid, with points inside and outside the brightness range.
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  struct Case {
+    int width, height;
+    float z, minPoint, maxPoint;
+  };
+  for (const Case& c : {Case{16, 9, 0.5f, 0, 255}, Case{128, 128, 1.5f, 40, 200}, Case{301, 77, -2.0f, 255, 0},
+                        Case{3, 200, 0.25f, 100, 101}}) {
+    testing_support::Picture picture(c.width, c.height, {0, 0, 0, 255});
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const std::uint32_t v = next();
+        picture.at(x, y) = {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                            static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v & 0x80 ? 255 : v)};
+      }
+    const auto file = dir_.path() / "relief.png";
+    testing_support::WritePng(file, picture);
+    renderer_.RaiseHeightMapPending();
+    ASSERT_EQ(renderer_.ApplyHeightMap(file.string(), c.z, c.minPoint, c.maxPoint), S_OK);
+    const std::vector<float> expected = ReferenceDisplacements(file.string(), renderer_.GridColumns(),
+                                                               renderer_.GridRows(), c.z, c.minPoint, c.maxPoint);
+    ASSERT_GT(std::set<float>(expected.begin(), expected.end()).size(), 50u) << "the noise was drawn";
+    const auto grid = Grid();
+    ASSERT_EQ(grid.size(), expected.size());
+    for (std::size_t n = 0; n < grid.size(); ++n)
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(grid[n].u1), std::bit_cast<std::uint32_t>(expected[n]))
+          << c.width << "x" << c.height << ", vertex " << n << ": " << grid[n].u1 << " vs " << expected[n];
+  }
 }
 
 TEST_F(EffectRendererTest, HeightMapPointsThatGiveNoScaleLeaveTheGridFlat) {

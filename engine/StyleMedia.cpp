@@ -34,6 +34,11 @@ bool IsExistingFile(std::u16string_view path) {
   return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
+bool IsExistingFolder(std::u16string_view path) {
+  const DWORD attributes = GetFileAttributesA(StringUtil().ToNarrow(std::u16string(path)).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 double VideoStreamLength(std::u16string_view path) {
   CComPtr<IMediaDet> detector;
   if (FAILED(CoCreateInstance(CLSID_MediaDet, nullptr, kDetectorContext, IID_IMediaDet,

@@ -8,6 +8,10 @@
 // named pipe, a device).
 bool IsExistingFile(std::u16string_view path);
 
+// Whether `path` (narrowed alike; a trailing separator is allowed) names an
+// existing folder: where it does not, no file below it exists either.
+bool IsExistingFolder(std::u16string_view path);
+
 // The length in seconds of the first video stream of the file, as the media
 // detector reports it; -1 when the detector cannot be created, cannot read
 // the file or finds no video stream.

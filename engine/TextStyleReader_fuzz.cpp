@@ -1,21 +1,24 @@
 // The text-style reader over a style folder's file from outside: the bytes
 // become the title and the credits file of a private style folder (which also
 // holds an overlay animation, a video, a picture and a sound the file may
-// name), and a text object makes a full parameter build (GetFont) and renders
-// into the editing-timeline stand-in, as a title and, for every other input
-// (picked by a hash of the input, tests/fuzz/FuzzSample.h), as credits too; the
-// effect dictionary and the document stand-in run below it. Invariants checked:
+// name), and a text object renders them into the editing-timeline stand-in, as
+// a title and, for every other input (picked by a hash of the input,
+// tests/fuzz/FuzzSample.h), as credits too; the effect dictionary and the
+// document stand-in run below it. Invariants checked:
 // - RenderText gives S_OK with a timeline or E_FAIL without one, never
 //   anything else (the default texts are never empty);
 // - E_FAIL exactly when the in-memory timeline holds no composition;
-// - a written title holds the text effect with the font GetFont reported;
+// - a written title holds the text effect, with the font of a full parameter
+//   build made before the render (GetFont, which reads the file again: on a
+//   sample of the inputs);
 // - a second object renders the same bytes to the same timeline text (on a
-//   sample of the inputs, tests/fuzz/FuzzSample.h);
+//   sample of the inputs);
 // - the temporary folder is empty after every render.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "engine/testing/TextObject.h"
@@ -35,6 +38,8 @@ namespace {
 constexpr const char* kBase = "S00002_Playset2";
 constexpr std::uint64_t kAgainEvery = 8;    // inputs per second render
 constexpr std::uint64_t kCreditsEvery = 2;  // inputs per render as credits
+constexpr std::uint64_t kFontEvery = 3;     // inputs per parameter build before the render (odd: not
+                                            // only inputs that are rendered as credits too)
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -48,13 +53,14 @@ void WriteBytes(const std::filesystem::path& path, const std::uint8_t* data, std
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-// Whether a text effect at or below `node` has the font (the file's own
-// effects may name the text transform too).
-bool HasTextEffectWithFont(const platform::des::NodeView& node, std::u16string_view font) {
+// Whether a text effect at or below `node` has the font, or any font when
+// none is given (the file's own effects may name the text transform too).
+bool HasTextEffectWithFont(const platform::des::NodeView& node, const std::optional<std::u16string_view>& font) {
   for (const auto& effect : node.effects) {
     if (effect.subObject != destl::outside::TextRenderer::kClsid) continue;
     for (const auto& property : effect.properties)
-      if (property.name == u"FontSetting" && !property.values.empty() && property.values[0].text == font) return true;
+      if (property.name == u"FontSetting" && !property.values.empty() && (!font || property.values[0].text == *font))
+        return true;
   }
   for (const auto& layer : node.layers)
     if (HasTextEffectWithFont(layer, font)) return true;
@@ -68,12 +74,12 @@ struct Rendered {
   std::string xtl;
 };
 
-Rendered Render(DWORD bits, bool withText) {
+Rendered Render(DWORD bits, bool withText, bool withFont) {
   TestTextObject* object = nullptr;
   CComPtr<IZRText2> text = TestTextObject::Make(Files().files().string() + "/", kBase, &object);
   Check(text->SetParamType(bits) == S_OK);
   CComBSTR font;
-  Check(text->GetFont(&font) == S_OK);
+  if (withFont) Check(text->GetFont(&font) == S_OK);
 
   CComPtr<IAMTimeline> timeline;
   const HRESULT result = text->RenderText(&timeline, 0);
@@ -82,7 +88,8 @@ Rendered Render(DWORD bits, bool withText) {
   Check((result == S_OK) == !object->Timeline()->VideoCompositions().empty());
   Check(Files().TempIsEmpty());
   if (!timeline) return {result, {}};
-  Check(HasTextEffectWithFont(platform::des::ReadTimeline(timeline).groups.at(0), font.View()));
+  Check(HasTextEffectWithFont(platform::des::ReadTimeline(timeline).groups.at(0),
+                              withFont ? std::optional(font.View()) : std::nullopt));
   return {result, withText ? platform::des::WriteXtl(timeline) : std::string()};
 }
 
@@ -101,15 +108,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  for (const char* file : {"_Title.xml", "_Credits.xml"}) WriteBytes(Folder() / (kBase + std::string(file)), data, size);
   const bool again = testing_support::FuzzSample(data, size, kAgainEvery);
   const bool credits = testing_support::FuzzSample(data, size, kCreditsEvery);
+  const bool font = testing_support::FuzzSample(data, size, kFontEvery);
+  WriteBytes(Folder() / (kBase + std::string("_Title.xml")), data, size);
+  if (credits) WriteBytes(Folder() / (kBase + std::string("_Credits.xml")), data, size);
   // A title, and credits (no kTitle).
   for (DWORD bits : {text_type::kTitle, DWORD{0}}) {
     if (bits != text_type::kTitle && !credits) continue;
-    const Rendered first = Render(bits, again);
+    const Rendered first = Render(bits, again, font);
     if (!again) continue;
-    const Rendered second = Render(bits, true);
+    const Rendered second = Render(bits, true, font);
     Check(first.result == second.result && first.xtl == second.xtl);
   }
   return 0;

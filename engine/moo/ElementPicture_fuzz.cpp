@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/moo/MooReader.h"
 #include "engine/moo/testing/DescribeMoo.h"
@@ -38,6 +39,7 @@ void Require(bool condition, const char* what) {
 struct Animation {
   fs::path folder = testing_support::FuzzFolder::Get().Folder("animation");
   std::u16string wideFolder = platform::testing::WidePath(folder) + u"/";
+  fs::path picture = moo::ElementPicturePath(folder, "f.moo", 0);  // its folder made once
   platform::testing::StartedGdiplus gdiplus;
   moo::Bytes records;  // what the reader keeps without the picture
   bool stops = false;
@@ -45,6 +47,7 @@ struct Animation {
   Animation() {
     const std::uint32_t ids[] = {0};
     moo::Write(folder / "f.moo", moo::Animation(2, ids));
+    fs::create_directories(picture.parent_path());
     MooReader reader;
     const auto movie = reader.Load(wideFolder, u"f.moo");
     Require(movie != nullptr, "the animation reads");
@@ -65,7 +68,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (testing_support::IsLargePicture({data, size}) && !testing_support::FuzzSample(data, size, kLargeEvery)) return 0;
-  moo::WriteElementPicture(animation->folder, "f.moo", 0, moo::Bytes(data, data + size));
+  std::ofstream(animation->picture, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   MooReader reader;
   const auto movie = reader.Load(animation->wideFolder, u"f.moo");
   Require(movie != nullptr, "the animation reads with any picture");

@@ -1,7 +1,9 @@
 #include "engine/moo/MooReader.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "engine/StyleMedia.h"
 #include "engine/moo/MooInput.h"
@@ -184,17 +186,29 @@ class MooRecordReader {
     in_.Skip(elements * kSmallestElement, "elements");
   }
 
+  // Each id's picture is looked for and drawn once a file: the first image of
+  // an id stays, and later elements of the id take its kind (or none, when it
+  // has no picture). Once a picture is missing, the pictures' folder is looked
+  // for: without it no later element has one either.
   void LoadPicture(MooElement& element) {
+    if (pictureFolder_ == false) return;
+    const auto [seen, first] = pictureKinds_.try_emplace(element.id);
+    if (!first) {
+      element.kind = seen->second;
+      return;
+    }
     std::u16string path = picturePrefix_;
     std::u16string number;
     NarrowToWide(number, std::to_string(element.id));
     path += number + u".png";
-    if (!IsExistingFile(path)) return;
+    if (!IsExistingFile(path)) {
+      if (!pictureFolder_) pictureFolder_ = IsExistingFolder(picturePrefix_);
+      return;
+    }
     MooElementImage image = MooElementImage::Load(path);
-    element.kind = image.Classify();
+    element.kind = seen->second = image.Classify();
     if (element.kind != PlaceholderKind::None) reader_.placeholders_ = true;
-    // An id already there keeps its first image; this one is freed here.
-    movie_.images.try_emplace(element.id, std::move(image));
+    movie_.images.emplace(element.id, std::move(image));
   }
 
   MooReader& reader_;
@@ -202,6 +216,8 @@ class MooRecordReader {
   MooMovie& movie_;
   const std::u16string& picturePrefix_;
   const bool keep_;  // false: only the root's span is kept
+  std::optional<bool> pictureFolder_;  // whether picturePrefix_ is a folder, once asked
+  std::unordered_map<std::uint32_t, std::optional<PlaceholderKind>> pictureKinds_;  // by element id
 };
 
 std::unique_ptr<MooMovie> MooReader::Load(const std::u16string& folder, const std::u16string& fileName) {

@@ -6,8 +6,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <bit>
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -314,14 +318,54 @@ TEST_F(MooFiles, AnElementImageHoldsThePictureAtOneToOneInBgraOrder) {
   EXPECT_TRUE(movie->images.at(4).pixels().empty());
 }
 
+// Resident memory of the process, from /proc/self/statm.
+std::uint64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(MooFiles, APictureThatPromisesMuchAndDoesNotDecodeHoldsItsSizeWithoutFillingIt) {
+  // A header of 8000 x 8000 pixels over the data of 16 x 16: the image has the
+  // promised size, all transparent black, and the 256 MB of it are not filled
+  // one by one (filling them took seconds, and as many bytes of memory).
+  moo::Bytes png = moo::EncodeElementPng(moo::PlainPicture(16, 16));
+  testing_support::ClaimPngSize(png, 8000, 8000);
+  moo::WriteElementPicture(dir.path(), "001.moo", 2, png);
+  const std::uint64_t before = ResidentBytes();
+  const auto movie = Read(FileOf({moo::Record::Of(SymbolOf(1, {2}))}));
+  ASSERT_NE(movie, nullptr);
+  const MooElementImage& image = movie->images.at(2);
+  ASSERT_EQ(image.width(), 8000u);
+  ASSERT_EQ(image.height(), 8000u);
+  ASSERT_EQ(image.pixels().size(), std::size_t{8000} * 8000 * 4);
+  EXPECT_LT(ResidentBytes(), before + (std::uint64_t{64} << 20));
+  EXPECT_EQ(movie->symbols.at(1).elements.at(0).kind, PlaceholderKind::None);
+  for (std::size_t at : {std::size_t{0}, image.pixels().size() / 2, image.pixels().size() - 1})
+    EXPECT_EQ(image.pixels()[at], 0) << at;
+}
+
 TEST_F(MooFiles, ADuplicateElementIdKeepsItsFirstImageAndTheFlagFollowsTheLastFile) {
   moo::WriteElementPicture(dir.path(), "001.moo", 7, moo::EncodeElementPng(moo::PlaceholderPicture("VIDEO - B", 4, 4)));
-  const auto movie = Read(FileOf({moo::Record::Of(SymbolOf(1, {7, 7})), moo::Record::Of(SymbolOf(2, {7}))}));
+  // Id 8 has no picture, wherever it comes.
+  const std::uint64_t decoded = platform::gdiplus::PicturesDecoded();
+  const auto movie = Read(FileOf({moo::Record::Of(SymbolOf(1, {7, 8, 7})), moo::Record::Of(SymbolOf(2, {8, 7}))}));
   ASSERT_NE(movie, nullptr);
+  EXPECT_EQ(platform::gdiplus::PicturesDecoded(), decoded + 1) << "each id's picture is drawn once a file";
   EXPECT_EQ(movie->images.size(), 1u);
   for (std::uint32_t symbol : {1u, 2u})
-    for (const MooElement& e : movie->symbols.at(symbol).elements) EXPECT_EQ(e.kind, PlaceholderKind::VideoB);
+    for (const MooElement& e : movie->symbols.at(symbol).elements)
+      EXPECT_EQ(e.kind, e.id == 7 ? std::optional(PlaceholderKind::VideoB) : std::nullopt) << e.id;
   EXPECT_TRUE(reader.HasPlaceholders());
+
+  // The next file draws the picture again, as it is now.
+  moo::WriteElementPicture(dir.path(), "001.moo", 7, moo::EncodeElementPng(moo::PlainPicture(4, 4)));
+  const auto again = Read(FileOf({moo::Record::Of(SymbolOf(1, {7, 7}))}));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(platform::gdiplus::PicturesDecoded(), decoded + 2);
+  for (const MooElement& e : again->symbols.at(1).elements) EXPECT_EQ(e.kind, PlaceholderKind::None);
+  EXPECT_FALSE(reader.HasPlaceholders());
 
   EXPECT_NE(Read(moo::Minimal(0, 1), "002.moo"), nullptr);
   EXPECT_FALSE(reader.HasPlaceholders());
@@ -335,6 +379,36 @@ TEST_F(MooFiles, AFileInASubfolderFindsItsPicturesInAFolderNamedAfterIt) {
   ASSERT_NE(movie, nullptr);
   EXPECT_EQ(movie->symbols.at(1).elements.at(0).kind, PlaceholderKind::MaskedVideoA);
   EXPECT_EQ(MooDuration(Folder(), u"trans\\x.moo"), 1.5f);
+}
+
+TEST_F(MooFiles, AnElementHasAPictureOnlyInTheFolderNamedAfterTheFile) {
+  const auto png = moo::EncodeElementPng(moo::PlaceholderPicture("VIDEO - B", 4, 4));
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& folder)> make;  // the pictures' folder, from nothing
+    std::optional<PlaceholderKind> kind;
+  };
+  auto pictureNamed = [&](const char* name) {
+    return [&png, name](const fs::path& f) {
+      fs::create_directories(f);
+      testing_support::WriteBytes(f / name, png);
+    };
+  };
+  const Case cases[] = {
+      {"no folder", [](const fs::path&) {}, std::nullopt},
+      {"a file where the folder would be", [](const fs::path& f) { testing_support::WriteBytes(f, {1, 2}); },
+       std::nullopt},
+      {"a folder without the picture", pictureNamed("8.png"), std::nullopt},
+      {"the folder with the picture", pictureNamed("7.png"), PlaceholderKind::VideoB},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(PathOf("003"));
+    c.make(PathOf("003"));
+    const auto movie = Read(FileOf({moo::Record::Of(SymbolOf(1, {7, 7}))}), "003.moo");
+    ASSERT_NE(movie, nullptr) << c.what;
+    for (const MooElement& e : movie->symbols.at(1).elements) EXPECT_EQ(e.kind, c.kind) << c.what;
+    EXPECT_EQ(movie->images.size(), c.kind ? 1u : 0u) << c.what;
+  }
 }
 
 // A small file of every record kind: symbol, colour, the root with keyframes
