@@ -99,13 +99,13 @@ ZORAL_LANE vec4<F> Map(vec4<F> a, Op f) {
 
 #define ZORAL_LANE_OPERATORS(V)                                                                               \
   template <class F>                                                                                          \
-  ZORAL_LANE V<F> operator+(V<F> a, V<F> b) { return Apply(a, b, [](F x, F y) { return x + y; }); }          \
+  ZORAL_LANE V<F> operator+(V<F> a, V<F> b) { return Apply(a, b, [](F x, F y) __attribute__((always_inline)) { return x + y; }); }          \
   template <class F>                                                                                          \
-  ZORAL_LANE V<F> operator-(V<F> a, V<F> b) { return Apply(a, b, [](F x, F y) { return x - y; }); }          \
+  ZORAL_LANE V<F> operator-(V<F> a, V<F> b) { return Apply(a, b, [](F x, F y) __attribute__((always_inline)) { return x - y; }); }          \
   template <class F>                                                                                          \
-  ZORAL_LANE V<F> operator*(V<F> a, V<F> b) { return Apply(a, b, [](F x, F y) { return x * y; }); }          \
+  ZORAL_LANE V<F> operator*(V<F> a, V<F> b) { return Apply(a, b, [](F x, F y) __attribute__((always_inline)) { return x * y; }); }          \
   template <class F>                                                                                          \
-  ZORAL_LANE V<F> operator/(V<F> a, V<F> b) { return Apply(a, b, [](F x, F y) { return x / y; }); }          \
+  ZORAL_LANE V<F> operator/(V<F> a, V<F> b) { return Apply(a, b, [](F x, F y) __attribute__((always_inline)) { return x / y; }); }          \
   template <class F>                                                                                          \
   ZORAL_LANE V<F> operator+(V<F> a, Scalar<F> s) { return Map(a, [s](F x) { return x + s; }); }              \
   template <class F>                                                                                          \
@@ -123,7 +123,7 @@ ZORAL_LANE vec4<F> Map(vec4<F> a, Op f) {
   template <class F>                                                                                          \
   ZORAL_LANE V<F> operator/(Scalar<F> s, V<F> a) { return Map(a, [s](F x) { return s / x; }); }              \
   template <class F>                                                                                          \
-  ZORAL_LANE V<F> operator-(V<F> a) { return Map(a, [](F x) { return -x; }); }                               \
+  ZORAL_LANE V<F> operator-(V<F> a) { return Map(a, [](F x) __attribute__((always_inline)) { return -x; }); }                               \
   template <class F>                                                                                          \
   ZORAL_LANE V<F>& operator+=(V<F>& a, V<F> b) { return a = a + b; }                                        \
   template <class F>                                                                                          \
@@ -193,11 +193,11 @@ ZORAL_LANE vec3<F> mul(const float3x3& M, vec3<F> v) {
     return expr;                                                                 \
   }                                                                              \
   template <class F>                                                             \
-  ZORAL_LANE vec2<F> name(vec2<F> v) { return Map(v, [](F x) { return name(x); }); } \
+  ZORAL_LANE vec2<F> name(vec2<F> v) { return Map(v, [](F x) __attribute__((always_inline)) { return name(x); }); } \
   template <class F>                                                             \
-  ZORAL_LANE vec3<F> name(vec3<F> v) { return Map(v, [](F x) { return name(x); }); } \
+  ZORAL_LANE vec3<F> name(vec3<F> v) { return Map(v, [](F x) __attribute__((always_inline)) { return name(x); }); } \
   template <class F>                                                             \
-  ZORAL_LANE vec4<F> name(vec4<F> v) { return Map(v, [](F x) { return name(x); }); }
+  ZORAL_LANE vec4<F> name(vec4<F> v) { return Map(v, [](F x) __attribute__((always_inline)) { return name(x); }); }
 ZORAL_LANE_FUNCTION(abs, Abs(x))
 ZORAL_LANE_FUNCTION(sin, Sin(x))
 ZORAL_LANE_FUNCTION(cos, Cos(x))
@@ -242,27 +242,36 @@ struct PixelLanes {
   vec4<F> TexCoord[d3d9::kMaxVaryings];
 };
 
-// The float4 of lane i, and the varyings of pixels in[0 .. count − 1] (lanes
-// past count repeat the last pixel, so that they read what it reads).
+// The float4 of the one lane, and the varyings of pixels in[0 .. count − 1]
+// (lanes past count repeat the last pixel, so that they read what it reads).
 ZORAL_LANE float4 LaneOf(const vec4<float>& v, int) { return {v.x, v.y, v.z, v.w}; }
-template <int W>
-ZORAL_LANE float4 LaneOf(const vec4<FloatLanes<W>>& v, int i) {
-  return {v.x.v[i], v.y.v[i], v.z.v[i], v.w.v[i]};
-}
 ZORAL_LANE void Gather(const d3d9::PixelInput* in, int, PixelLanes<float>& out) {
   for (int k = 0; k < d3d9::kMaxVaryings; ++k) out.TexCoord[k] = vec4<float>(in->TexCoord[k]);
 }
 template <int W>
 ZORAL_LANE void Gather(const d3d9::PixelInput* in, int count, PixelLanes<FloatLanes<W>>& out) {
   for (int k = 0; k < d3d9::kMaxVaryings; ++k) {
-    vec4<FloatLanes<W>>& t = out.TexCoord[k];
-    for (int i = 0; i < W; ++i) {
-      const float4& c = in[i < count ? i : count - 1].TexCoord[k];
-      t.x.v[i] = c.x;
-      t.y.v[i] = c.y;
-      t.z.v[i] = c.z;
-      t.w.v[i] = c.w;
+    FloatLanes<W> r[4];
+    for (int b = 0; b < 4; ++b) {
+      r[b] = LoadBlocks<W>([&](int q) __attribute__((always_inline)) {
+        const int i = 4 * q + b;
+        return &in[i < count ? i : count - 1].TexCoord[k].x;
+      });
     }
+    TransposeBlocks(r);
+    vec4<FloatLanes<W>>& t = out.TexCoord[k];
+    t = {r[0], r[1], r[2], r[3]};
+  }
+}
+// out[0 .. count − 1] = the lanes' float4s.
+ZORAL_LANE void Scatter(const vec4<float>& c, float4* out, int) { *out = LaneOf(c, 0); }
+template <int W>
+ZORAL_LANE void Scatter(const vec4<FloatLanes<W>>& c, float4* out, int count) {
+  FloatLanes<W> r[4] = {c.x, c.y, c.z, c.w};
+  TransposeBlocks(r);
+  for (int b = 0; b < 4; ++b) {
+    StoreBlocks<W>(
+        r[b], [&](int q) __attribute__((always_inline)) { return &out[4 * q + b].x; }, [&](int q) __attribute__((always_inline)) { return 4 * q + b < count; });
   }
 }
 
@@ -272,106 +281,144 @@ ZORAL_LANE float4 SampleLanes(const d3d9::SamplerRead* read, const d3d9::Sampler
 }
 
 namespace lanes_detail {
-template <int W>
-struct RawDouble;
+// N lanes as floats, doubles and 32-bit integers, for the half of W = 2N.
+template <int N>
+struct Halves;
 template <>
-struct RawDouble<4> {
+struct Halves<2> {
+  typedef float F __attribute__((vector_size(8)));
+  typedef double D __attribute__((vector_size(16)));
+  typedef std::int32_t I __attribute__((vector_size(8)));
+};
+template <>
+struct Halves<4> {
+  typedef float F __attribute__((vector_size(16)));
   typedef double D __attribute__((vector_size(32), aligned(16)));
+  typedef std::int32_t I __attribute__((vector_size(16)));
 };
 template <>
-struct RawDouble<8> {
+struct Halves<8> {
+  typedef float F __attribute__((vector_size(32), aligned(16)));
   typedef double D __attribute__((vector_size(64), aligned(16)));
-};
-template <>
-struct RawDouble<16> {
-  typedef double D __attribute__((vector_size(128), aligned(16)));
+  typedef std::int32_t I __attribute__((vector_size(32), aligned(16)));
 };
 }  // namespace lanes_detail
 
 // tex2D of W lanes from a draw's prepared texels: SampleInline's operations
 // on the same values, the addressing of all lanes at once (in double, as
-// there), each lane's texels read and weighted four channels at a time. A
-// lane whose texels are not all inside the texture reads through Sample.
+// there). The texels of four lanes at a time are loaded and weighted four
+// channels at a time, each lane's channels a block of a vector (LoadBlocks),
+// and the results transposed into the lanes. A lane whose texels are not all
+// inside the texture reads through Sample.
 template <int W>
 ZORAL_LANE vec4<FloatLanes<W>> SampleLanes(const d3d9::SamplerRead* read, const d3d9::SamplerUnit* unit,
                                            vec2<FloatLanes<W>> uv) {
   vec4<FloatLanes<W>> c;
-  float* channel[4] = {reinterpret_cast<float*>(&c.x.v), reinterpret_cast<float*>(&c.y.v),
-                       reinterpret_cast<float*>(&c.z.v), reinterpret_cast<float*>(&c.w.v)};
-  auto put = [&](int j, const float4& t) {
-    channel[0][j] = t.x;
-    channel[1][j] = t.y;
-    channel[2][j] = t.z;
-    channel[3][j] = t.w;
+  auto sampleLane = [&](int j) __attribute__((always_inline)) {
+    const float4 t = d3d9::Sample(unit, uv.x.v[j], uv.y.v[j]);
+    c.x.v[j] = t.x;
+    c.y.v[j] = t.y;
+    c.z.v[j] = t.z;
+    c.w.v[j] = t.w;
   };
-  if (!read || !read->texels) {
-    for (int j = 0; j < W; ++j) put(j, d3d9::Sample(unit, uv.x.v[j], uv.y.v[j]));
+  // The lanes' texel offsets below are 32-bit.
+  if (!read || !read->texels || static_cast<long long>(read->width) * read->height > (1LL << 29)) {
+    for (int j = 0; j < W; ++j) sampleLane(j);
     return c;
   }
-  using D = typename lanes_detail::RawDouble<W>::D;
   using I = typename IntLanes<W>::R;
-  // x = u · width (− 0.5 when linear), y likewise, in double.
-  D x = __builtin_convertvector(uv.x.v, D) * read->widthD;
-  D y = __builtin_convertvector(uv.y.v, D) * read->heightD;
-  if (read->linear) {
-    x = x - 0.5;
-    y = y - 0.5;
+  // The addressing half the lanes at a time: their doubles fill a register
+  // of the width the lanes' floats fill, so that every step is one
+  // instruction of the set. x = u · width (− 0.5 when linear), y likewise,
+  // in double; floor as 32-bit integers; NaN and values beyond 32 bits
+  // become INT_MIN, which no texture size passes below (SampleInline's
+  // conversion gives the same lanes the same fate); fx, fy: the distances
+  // from (x0, y0), rounded to float.
+  constexpr int kHalf = W / 2;
+  using HalfF = typename lanes_detail::Halves<kHalf>::F;
+  using HalfD = typename lanes_detail::Halves<kHalf>::D;
+  using HalfI = typename lanes_detail::Halves<kHalf>::I;
+  I x0, y0;
+  FloatLanes<W> fx, fy;
+  const double offset = read->linear ? 0.5 : 0.0;
+  for (int h = 0; h < 2; ++h) {
+    auto axis = [&](const FloatLanes<W>& coordinate, double size, I& whole, FloatLanes<W>& fraction) __attribute__((always_inline)) {
+      HalfF c;
+      __builtin_memcpy(&c, reinterpret_cast<const float*>(&coordinate.v) + h * kHalf, sizeof c);
+      HalfD p = __builtin_convertvector(c, HalfD) * size;
+      if (read->linear) p = p - offset;
+      // (Each comparison selects doubles: a comparison's lanes made into
+      // integers cost AVX-512 a scalar compare a lane.)
+      const HalfD limit = HalfD{} + 2147483647.0, huge = HalfD{} - 2147483648.0;
+      p = p > -limit ? p : huge;
+      p = p < limit ? p : huge;
+      HalfD floor = __builtin_convertvector(__builtin_convertvector(p, HalfI), HalfD);
+      floor = floor > p ? floor - 1.0 : floor;
+      const HalfI i = __builtin_convertvector(floor, HalfI);
+      const HalfF f = __builtin_convertvector(p - floor, HalfF);
+      __builtin_memcpy(reinterpret_cast<std::int32_t*>(&whole) + h * kHalf, &i, sizeof i);
+      __builtin_memcpy(reinterpret_cast<float*>(&fraction.v) + h * kHalf, &f, sizeof f);
+    };
+    axis(uv.x, read->widthD, x0, fx);
+    axis(uv.y, read->heightD, y0, fy);
   }
-  // floor as 32-bit integers; NaN and values beyond 32 bits become INT_MIN,
-  // which no texture size passes below (SampleInline's conversion gives the
-  // same lanes the same fate).
-  const D limit = D{} + 2147483647.0;
-  x = (x > -limit && x < limit) ? x : D{} - 2147483648.0;
-  y = (y > -limit && y < limit) ? y : D{} - 2147483648.0;
-  I x0 = __builtin_convertvector(x, I);
-  I y0 = __builtin_convertvector(y, I);
-  x0 = x0 + __builtin_convertvector(__builtin_convertvector(x0, D) > x, I);
-  y0 = y0 + __builtin_convertvector(__builtin_convertvector(y0, D) > y, I);
-  const int last = read->linear ? 1 : 0;
-  typedef std::uint32_t U __attribute__((vector_size(W * 4), aligned(16)));
-  const I inside = (reinterpret_cast<U>(x0) < static_cast<std::uint32_t>(read->width - last)) &
-                   (reinterpret_cast<U>(y0) < static_cast<std::uint32_t>(read->height - last));
-  // The first texel of lane j (inside only: no product of outside values).
-  auto texel = [&](int j) { return read->texels + (static_cast<std::ptrdiff_t>(y0[j]) * read->width + x0[j]) * 4; };
-  if (!read->linear) {
-    for (int j = 0; j < W; ++j) {
-      if (!inside[j]) {
-        put(j, d3d9::Sample(unit, uv.x.v[j], uv.y.v[j]));
-        continue;
-      }
-      const float* t = texel(j);
-      channel[0][j] = t[0];
-      channel[1][j] = t[1];
-      channel[2][j] = t[2];
-      channel[3][j] = t[3];
-    }
+  // Outside: all bits set in a lane whose square of texels (the texel when
+  // not linear) is not inside, x0 < 0 or x0 > width − 1 − linear (the sign
+  // of x0 or of that bound − x0), likewise y0; in integer arithmetic, as
+  // an unsigned comparison's lanes made into integers cost AVX-512 a scalar
+  // compare a lane. The lanes are unsigned so that the differences wrap.
+  using U = typename lanes_detail::Raw<W>::U;
+  const std::uint32_t last = read->linear ? 1 : 0;
+  const U ux = reinterpret_cast<U>(x0), uy = reinterpret_cast<U>(y0);
+  const U beyond = ux | (static_cast<std::uint32_t>(read->width) - 1 - last - ux) | uy |
+                   (static_cast<std::uint32_t>(read->height) - 1 - last - uy);
+  const IntLanes<W> outside = IntLanes<W>(reinterpret_cast<I>(beyond)) >> 31;
+  if (AllZero(IntLanes<W>(~outside.v))) {
+    for (int j = 0; j < W; ++j) sampleLane(j);
     return c;
   }
-  // fx, fy: the distances from (x0, y0), rounded to float.
-  const typename FloatLanes<W>::R fx = __builtin_convertvector(x - __builtin_convertvector(x0, D), typename FloatLanes<W>::R);
-  const typename FloatLanes<W>::R fy = __builtin_convertvector(y - __builtin_convertvector(y0, D), typename FloatLanes<W>::R);
-  const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(read->width) * 4;
-  for (int j = 0; j < W; ++j) {
-    if (!inside[j]) {
-      put(j, d3d9::Sample(unit, uv.x.v[j], uv.y.v[j]));
-      continue;
-    }
-    const float* t = texel(j);
-    __m128 a = _mm_loadu_ps(t), r;
-    if (fx[j] == 0.0f && fy[j] == 0.0f) {
-      // The texel itself: a + (b − a) · 0 is a for the finite texels of bytes.
-      r = a;
+  // Each lane's first texel, as an offset in floats; a lane outside reads
+  // texel (0, 0), which is inside when any lane is, and is replaced below.
+  const U first = (uy * static_cast<std::uint32_t>(read->width) + ux) * 4u;
+  const I at = reinterpret_cast<I>(first) & ~outside.v;
+  const float* texels = read->texels;
+  FloatLanes<W> r[4];
+  auto load = [&](int b, std::ptrdiff_t offset) __attribute__((always_inline)) {
+    return LoadBlocks<W>([&](int q) __attribute__((always_inline)) { return texels + at[4 * q + b] + offset; });
+  };
+  auto lerp = [](FloatLanes<W> a, FloatLanes<W> b, FloatLanes<W> t) __attribute__((always_inline)) { return a + (b - a) * t; };
+  if (!read->linear) {
+    for (int b = 0; b < 4; ++b) r[b] = load(b, 0);
+  } else {
+    // Both fractions +0 in every lane (bits, not a float comparison: see above).
+    if (AllZero(BitsOf(fx) | BitsOf(fy))) {
+      // The texels themselves: a + (b − a) · 0 is a for the finite texels of
+      // bytes.
+      for (int b = 0; b < 4; ++b) r[b] = load(b, 0);
     } else {
-      __m128 b = _mm_loadu_ps(t + 4), d = _mm_loadu_ps(t + row), e = _mm_loadu_ps(t + row + 4);
-      __m128 wx = _mm_set1_ps(fx[j]), wy = _mm_set1_ps(fy[j]);
-      // Lerp(x, y, t) = x + (y − x) · t: the two rows across, then down.
-      __m128 upper = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), wx));
-      __m128 lower = _mm_add_ps(d, _mm_mul_ps(_mm_sub_ps(e, d), wx));
-      r = _mm_add_ps(upper, _mm_mul_ps(_mm_sub_ps(lower, upper), wy));
+      const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(read->width) * 4;
+      auto weights = [](FloatLanes<W> f, int b) __attribute__((always_inline)) {
+        switch (b) {
+          case 0: return BroadcastInBlocks<0, W>(f);
+          case 1: return BroadcastInBlocks<1, W>(f);
+          case 2: return BroadcastInBlocks<2, W>(f);
+          default: return BroadcastInBlocks<3, W>(f);
+        }
+      };
+      for (int b = 0; b < 4; ++b) {
+        const FloatLanes<W> wx = weights(fx, b), wy = weights(fy, b);
+        // Lerp(x, y, t) = x + (y − x) · t: the two rows across, then down.
+        const FloatLanes<W> upper = lerp(load(b, 0), load(b, 4), wx);
+        const FloatLanes<W> lower = lerp(load(b, row), load(b, row + 4), wx);
+        r[b] = lerp(upper, lower, wy);
+      }
     }
-    float4 v;
-    _mm_storeu_ps(&v.x, r);
-    put(j, v);
+  }
+  TransposeBlocks(r);
+  c = {r[0], r[1], r[2], r[3]};
+  if (!AllZero(outside)) {
+    for (int j = 0; j < W; ++j)
+      if (outside.v[j]) sampleLane(j);
   }
   return c;
 }

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace platform::hlsl {
 
@@ -29,16 +30,19 @@ template <>
 struct Raw<4> {
   typedef float F __attribute__((vector_size(16)));
   typedef std::int32_t I __attribute__((vector_size(16)));
+  typedef std::uint32_t U __attribute__((vector_size(16)));
 };
 template <>
 struct Raw<8> {
   typedef float F __attribute__((vector_size(32), aligned(16)));
   typedef std::int32_t I __attribute__((vector_size(32), aligned(16)));
+  typedef std::uint32_t U __attribute__((vector_size(32), aligned(16)));
 };
 template <>
 struct Raw<16> {
   typedef float F __attribute__((vector_size(64), aligned(16)));
   typedef std::int32_t I __attribute__((vector_size(64), aligned(16)));
+  typedef std::uint32_t U __attribute__((vector_size(64), aligned(16)));
 };
 }  // namespace lanes_detail
 
@@ -171,6 +175,100 @@ ZORAL_LANE FloatLanes<W> Sqrt(FloatLanes<W> x) {
     __builtin_memcpy(reinterpret_cast<float*>(&r.v) + i, &q, sizeof q);
   }
   return r;
+}
+
+// Blocks: W float lanes seen as W / 4 blocks of four, each a pixel's float4
+// (a texel, a colour, a varying). Four such vectors k = 0 .. 3 hold the
+// float4s of W pixels, pixel 4q + k in block q of vector k, and turn to and
+// from W lanes of each of the four channels by a transpose inside each block:
+// shuffles within 128 bits, the cheapest on every width. (Wide values pass as
+// FloatLanes, never as bare vectors, whose passing the ABI has no one way for.)
+namespace lanes_detail {
+// Per block q: element e of the result is element P[e] of a's block q (0 .. 3)
+// or of b's (4 .. 7).
+template <int P0, int P1, int P2, int P3, int W>
+ZORAL_LANE FloatLanes<W> InBlocks(FloatLanes<W> a, FloatLanes<W> b) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) __attribute__((always_inline)) {
+    constexpr int p[4] = {P0, P1, P2, P3};
+    return FloatLanes<W>(__builtin_shufflevector(
+        a.v, b.v, (p[I % 4] < 4 ? int(I / 4 * 4 + p[I % 4]) : int(W + I / 4 * 4 + p[I % 4] - 4))...));
+  }(std::make_index_sequence<W>{});
+}
+// The lanes of lo, then those of hi.
+template <int W>
+ZORAL_LANE FloatLanes<2 * W> Concat(FloatLanes<W> lo, FloatLanes<W> hi) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) __attribute__((always_inline)) {
+    return FloatLanes<2 * W>(__builtin_shufflevector(lo.v, hi.v, int(I)...));
+  }(std::make_index_sequence<2 * W>{});
+}
+// Lanes From .. From + W / 2 − 1.
+template <int From, int W>
+ZORAL_LANE FloatLanes<W / 2> Half(FloatLanes<W> v) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) __attribute__((always_inline)) {
+    return FloatLanes<W / 2>(__builtin_shufflevector(v.v, v.v, int(From + I)...));
+  }(std::make_index_sequence<W / 2>{});
+}
+}  // namespace lanes_detail
+
+// Whether every lane is 0; every lane of a mask set; any lane set.
+template <int W>
+ZORAL_LANE bool AllZero(IntLanes<W> n) {
+  if constexpr (W == 4) {
+    return (n.v[0] | n.v[1] | n.v[2] | n.v[3]) == 0;
+  } else {
+    using namespace lanes_detail;
+    const FloatLanes<W> f(reinterpret_cast<typename Raw<W>::F>(n.v));
+    using H = typename Raw<W / 2>::I;
+    return AllZero(IntLanes<W / 2>(reinterpret_cast<H>(Half<0>(f).v) | reinterpret_cast<H>(Half<W / 2>(f).v)));
+  }
+}
+template <int W>
+ZORAL_LANE bool AllOf(MaskLanes<W> m) {
+  return AllZero(IntLanes<W>(~m.v));
+}
+template <int W>
+ZORAL_LANE bool AnyOf(MaskLanes<W> m) {
+  return !AllZero(IntLanes<W>(m.v));
+}
+
+// The lanes whose block q is the four floats at(q).
+template <int W, class At>
+ZORAL_LANE FloatLanes<W> LoadBlocks(At at) {
+  if constexpr (W == 4) {
+    FloatLanes<4> v;
+    __builtin_memcpy(&v.v, at(0), sizeof v.v);
+    return v;
+  } else {
+    return lanes_detail::Concat(LoadBlocks<W / 2>(at), LoadBlocks<W / 2>([&](int q) __attribute__((always_inline)) { return at(q + W / 8); }));
+  }
+}
+// Stores block q of v at at(q) for the blocks q with keep(q).
+template <int W, class At, class Keep>
+ZORAL_LANE void StoreBlocks(FloatLanes<W> v, At at, Keep keep) {
+  if constexpr (W == 4) {
+    if (keep(0)) __builtin_memcpy(at(0), &v.v, sizeof v.v);
+  } else {
+    StoreBlocks(lanes_detail::Half<0>(v), at, keep);
+    StoreBlocks(
+        lanes_detail::Half<W / 2>(v), [&](int q) __attribute__((always_inline)) { return at(q + W / 8); }, [&](int q) __attribute__((always_inline)) { return keep(q + W / 8); });
+  }
+}
+// Four vectors' blocks transposed: afterwards block q of r[c] holds element c
+// of the blocks q of the four vectors before. Its own inverse.
+template <int W>
+ZORAL_LANE void TransposeBlocks(FloatLanes<W> (&r)[4]) {
+  using lanes_detail::InBlocks;
+  const auto t0 = InBlocks<0, 4, 1, 5>(r[0], r[1]), t1 = InBlocks<0, 4, 1, 5>(r[2], r[3]);
+  const auto t2 = InBlocks<2, 6, 3, 7>(r[0], r[1]), t3 = InBlocks<2, 6, 3, 7>(r[2], r[3]);
+  r[0] = InBlocks<0, 1, 4, 5>(t0, t1);
+  r[1] = InBlocks<2, 3, 6, 7>(t0, t1);
+  r[2] = InBlocks<0, 1, 4, 5>(t2, t3);
+  r[3] = InBlocks<2, 3, 6, 7>(t2, t3);
+}
+// Element K of every block of v, in all four of the block's places.
+template <int K, int W>
+ZORAL_LANE FloatLanes<W> BroadcastInBlocks(FloatLanes<W> v) {
+  return lanes_detail::InBlocks<K, K, K, K>(v, v);
 }
 
 // The lanes' width of a float type: 1 for float.

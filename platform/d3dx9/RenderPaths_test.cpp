@@ -264,31 +264,42 @@ std::vector<float> Coordinates(int size, std::mt19937& random) {
   return c;
 }
 
+struct TextureSize {
+  UINT width, height;
+  D3DFORMAT format;
+};
+
+// The unit reading `texture`, with a border colour.
+template <class T, class D>
+void Bind(d3d9::SamplerUnit& unit, T* texture, D* device) {
+  unit.texture = d3d9::Bound<d3d9::Texture>(d3d9::TextureOf(texture, d3d9::DeviceOf(device)));
+  unit.states.border = 0x80FF2040;
+}
+// The unit's states, and its texels prepared as a fast draw prepares them.
+void SetStates(d3d9::SamplerUnit& unit, DWORD filter, DWORD modeU, DWORD modeV) {
+  unit.states.magFilter = unit.states.minFilter = filter;
+  unit.states.addressU = modeU;
+  unit.states.addressV = modeV;
+  unit.Refresh();
+  unit.ReserveTexels();
+  unit.ConvertTexels(0, unit.height);
+  unit.texels = unit.texelStore.data();
+}
+
 TEST_F(RenderPaths, InlineReadsGiveSampleBitsForEveryStateAndCoordinate) {
   std::mt19937 random(7);
-  struct Texture {
-    UINT width, height;
-    D3DFORMAT format;
-  };
-  const Texture textures[] = {{1, 1, D3DFMT_A8R8G8B8}, {2, 3, D3DFMT_X8R8G8B8}, {7, 5, D3DFMT_A8R8G8B8},
-                              {37, 23, D3DFMT_X8R8G8B8}};
+  const TextureSize textures[] = {{1, 1, D3DFMT_A8R8G8B8}, {2, 3, D3DFMT_X8R8G8B8}, {7, 5, D3DFMT_A8R8G8B8},
+                                  {37, 23, D3DFMT_X8R8G8B8}};
   int reads = 0;
-  for (const Texture& t : textures) {
+  for (const TextureSize& t : textures) {
     auto texture = NoiseTexture(device_.get(), t.width, t.height, t.format, t.width * 31 + t.height);
     d3d9::SamplerUnit unit;
-    unit.texture = d3d9::Bound<d3d9::Texture>(d3d9::TextureOf(texture.get(), d3d9::DeviceOf(device_.get())));
-    unit.states.border = 0x80FF2040;
+    Bind(unit, texture.get(), device_.get());
     const auto us = Coordinates(static_cast<int>(t.width), random), vs = Coordinates(static_cast<int>(t.height), random);
     for (DWORD filter : kFilters)
       for (DWORD modeU : kAddressModes)
         for (DWORD modeV : kAddressModes) {
-          unit.states.magFilter = unit.states.minFilter = filter;
-          unit.states.addressU = modeU;
-          unit.states.addressV = modeV;
-          unit.Refresh();
-          unit.ReserveTexels();
-          unit.ConvertTexels(0, unit.height);
-          unit.texels = unit.texelStore.data();
+          SetStates(unit, filter, modeU, modeV);
           for (std::size_t i = 0; i < us.size(); ++i)
             for (std::size_t j = i % 7; j < vs.size(); j += 7) {
               const hlsl::float4 inlined = d3d9::SampleInline(unit, &unit, us[i], vs[j]);
@@ -298,6 +309,88 @@ TEST_F(RenderPaths, InlineReadsGiveSampleBitsForEveryStateAndCoordinate) {
                   << " at (" << us[i] << ", " << vs[j] << ")";
               ++reads;
             }
+        }
+  }
+  EXPECT_GT(reads, 100000);
+}
+
+// The reads of W lanes at once (SampleLanes) on each instruction set, lane by
+// lane against Sample: out[i] is the read at (u[i], v[i]).
+template <int W>
+ZORAL_LANE void ReadLanes(const d3d9::SamplerUnit& unit, const float* u, const float* v, hlsl::float4* out, int n) {
+  for (int i = 0; i + W <= n; i += W) {
+    hlsl::vec2<hlsl::FloatLanes<W>> uv;
+    std::memcpy(&uv.x.v, u + i, sizeof uv.x.v);
+    std::memcpy(&uv.y.v, v + i, sizeof uv.y.v);
+    hlsl::Scatter(hlsl::SampleLanes<W>(&unit, &unit, uv), out + i, W);
+  }
+}
+using ReadLanesFn = void (*)(const d3d9::SamplerUnit&, const float*, const float*, hlsl::float4*, int);
+__attribute__((flatten)) void ReadPortable(const d3d9::SamplerUnit& unit, const float* u, const float* v,
+                                           hlsl::float4* out, int n) {
+  ReadLanes<4>(unit, u, v, out, n);
+}
+__attribute__((flatten, target("sse4.2"))) void ReadSse4(const d3d9::SamplerUnit& unit, const float* u,
+                                                         const float* v, hlsl::float4* out, int n) {
+  ReadLanes<4>(unit, u, v, out, n);
+}
+__attribute__((flatten, target("avx2"))) void ReadAvx2(const d3d9::SamplerUnit& unit, const float* u, const float* v,
+                                                       hlsl::float4* out, int n) {
+  ReadLanes<8>(unit, u, v, out, n);
+}
+__attribute__((flatten, target("avx512f,avx512dq,avx512bw,avx512vl"))) void ReadAvx512(
+    const d3d9::SamplerUnit& unit, const float* u, const float* v, hlsl::float4* out, int n) {
+  ReadLanes<16>(unit, u, v, out, n);
+}
+constexpr ReadLanesFn kReadLanes[hlsl::kLaneIsas] = {ReadPortable, ReadSse4, ReadAvx2, ReadAvx512};
+
+// Lanes all inside at texel centres (both fractions 0, the texels
+// themselves), inside off the centres, one lane of a block outside (beyond an
+// edge, NaN, huge) among inside ones at and off the centres, and the mixed
+// coordinates of Coordinates.
+TEST_F(RenderPaths, LaneReadsGiveSampleBitsForEveryStateAndBlockOfCoordinates) {
+  std::mt19937 random(9);
+  const TextureSize textures[] = {{1, 1, D3DFMT_A8R8G8B8}, {2, 3, D3DFMT_X8R8G8B8}, {16, 8, D3DFMT_A8R8G8B8},
+                                  {37, 23, D3DFMT_X8R8G8B8}};
+  const hlsl::LaneIsaKept kept;
+  int reads = 0;
+  for (const TextureSize& t : textures) {
+    auto texture = NoiseTexture(device_.get(), t.width, t.height, t.format, t.width * 17 + t.height);
+    d3d9::SamplerUnit unit;
+    Bind(unit, texture.get(), device_.get());
+    std::vector<float> u, v;
+    auto centre = [](int k, UINT size) { return (static_cast<float>(k) + 0.5f) / static_cast<float>(size); };
+    const float outside[] = {-0.75f, 1.5f, std::numeric_limits<float>::quiet_NaN(), 3e9f, -1e30f};
+    for (int block = 0; block < 64; ++block)
+      for (int lane = 0; lane < 16; ++lane) {
+        // Clear of the last column and row, so that linear squares are inside.
+        const int k = (block * 16 + lane) % std::max(1, static_cast<int>(t.width) - 1);
+        const int l = (block + lane / 5) % std::max(1, static_cast<int>(t.height) - 1);
+        const bool off = block % 4 >= 2, out = block % 2 == 1 && lane == block % 16;
+        u.push_back(out && block % 3 != 1 ? outside[block % 5] : centre(k, t.width) + (off ? 0.3f / t.width : 0.0f));
+        v.push_back(out && block % 3 != 0 ? outside[(block + 2) % 5] : centre(l, t.height) + (off ? 0.2f / t.height : 0.0f));
+      }
+    const auto us = Coordinates(static_cast<int>(t.width), random), vs = Coordinates(static_cast<int>(t.height), random);
+    for (std::size_t i = 0; i < us.size(); ++i) {
+      u.push_back(us[i]);
+      v.push_back(vs[(i * 7) % vs.size()]);
+    }
+    const int n = static_cast<int>(u.size()) / 16 * 16;
+    for (DWORD filter : kFilters)
+      for (DWORD modeU : kAddressModes)
+        for (DWORD modeV : kAddressModes) {
+          SetStates(unit, filter, modeU, modeV);
+          for (hlsl::LaneIsa isa : hlsl::AvailableLaneIsas()) {
+            std::vector<hlsl::float4> lanes(static_cast<std::size_t>(n));
+            kReadLanes[static_cast<int>(isa)](unit, u.data(), v.data(), lanes.data(), n);
+            for (int i = 0; i < n; ++i) {
+              const hlsl::float4 sampled = d3d9::Sample(&unit, u[i], v[i]);
+              ASSERT_EQ(std::memcmp(&lanes[i], &sampled, sizeof sampled), 0)
+                  << hlsl::LaneIsaName(isa) << " " << t.width << "x" << t.height << " filter " << filter << " modes "
+                  << modeU << "," << modeV << " lane " << i % 16 << " at (" << u[i] << ", " << v[i] << ")";
+              ++reads;
+            }
+          }
         }
   }
   EXPECT_GT(reads, 100000);

@@ -403,7 +403,7 @@ ZORAL_LANE void RunLanes(const P& program, const PixelInput* in, float4* out, in
     PixelLanes<FloatLanes<W>> lanes;
     Gather(in + i, n, lanes);
     const vec4<FloatLanes<W>> c = L()(program, lanes);
-    for (int j = 0; j < n; ++j) out[i + j] = LaneOf(c, j);
+    Scatter(c, out + i, n);
   }
 }
 // The same, compiled for each instruction set (every call inlined, so that
