@@ -1,7 +1,6 @@
 #include "platform/registry/RegistryFile.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/base/FolderEntries.h"
 #include "platform/base/hresult.h"
 #include "platform/registry/RegFormat.h"
 
@@ -143,23 +143,6 @@ bool IsTempCopyName(std::string_view name, std::string_view prefix) {
   return true;
 }
 
-// Calls visit(name), a terminated name, for every entry of the open folder `dir`. Read with a
-// buffer on the stack: the scan runs at every write, and a directory stream
-// would allocate a large buffer and a path per entry each time.
-template <class Visit>
-void ForEachEntry(int dir, Visit&& visit) {
-  alignas(dirent64) char buffer[4096];
-  for (;;) {
-    const ssize_t n = getdents64(dir, buffer, sizeof buffer);
-    if (n <= 0) return;
-    for (ssize_t offset = 0; offset < n;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
-      visit(static_cast<const char*>(entry->d_name));
-      offset += entry->d_reclen;
-    }
-  }
-}
-
 // Removes the temporary copies that writers killed before their rename left
 // behind: regular files (no links, no folders) of the copies' form. Only under
 // the exclusive lock: then no writer is between its copy and its rename.
@@ -168,10 +151,11 @@ void RemoveStaleTempCopies(const std::filesystem::path& file) {
   const std::string prefix = file.filename().string() + std::string(kTempInfix);
   Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir) return;
-  ForEachEntry(dir.get(), [&](const char* name) {
-    if (!IsTempCopyName(name, prefix)) return;
+  ForEachFolderEntry(dir.get(), [&](const char* name) {
+    if (!IsTempCopyName(name, prefix)) return true;
     struct stat st {};
     if (fstatat(dir.get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) unlinkat(dir.get(), name, 0);
+    return true;
   });
 }
 

@@ -6,7 +6,6 @@
 // input cost a thousand times a write in memory; a folder per process keeps
 // parallel jobs from purging each other's temporary files and lets a harness
 // check that its temporary folder ends empty.
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "platform/base/FolderEntries.h"
 
 namespace testing_support {
 
@@ -45,22 +46,17 @@ class FuzzFolder {
     return path;
   }
 
-  // Read with a buffer on the stack: harnesses ask after every load, and a
-  // directory stream allocates a large buffer each time.
+  // Asked after every load: read without a directory stream's allocations.
   bool TempIsEmpty() const {
     const int dir = open(temp_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) throw std::runtime_error("cannot read " + temp_.string());
-    alignas(dirent64) char buffer[1024];
     bool empty = true;
-    for (ssize_t n; empty && (n = getdents64(dir, buffer, sizeof buffer)) > 0;) {
-      for (ssize_t offset = 0; offset < n;) {
-        const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") empty = false;
-        offset += entry->d_reclen;
-      }
-    }
+    const bool read = platform::ForEachFolderEntry(dir, [&](std::string_view name) {
+      empty = name == "." || name == "..";
+      return empty;
+    });
     close(dir);
+    if (!read) throw std::runtime_error("cannot read " + temp_.string());
     return empty;
   }
 
