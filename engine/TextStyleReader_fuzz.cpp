@@ -2,16 +2,17 @@
 // become the title and the credits file of a private style folder (which also
 // holds an overlay animation, a video, a picture and a sound the file may
 // name), and a text object renders them into the editing-timeline stand-in, as
-// a title and, for every other input (picked by a hash of the input,
-// tests/fuzz/FuzzSample.h), as credits too; the effect dictionary and the
-// document stand-in run below it. Invariants checked:
+// a title and then, for every other input (picked by a hash of the input,
+// tests/fuzz/FuzzSample.h), as credits too, one object for both as a host
+// uses it; the effect dictionary and the document stand-in run below it.
+// Invariants checked:
 // - RenderText gives S_OK with a timeline or E_FAIL without one, never
 //   anything else (the default texts are never empty);
 // - E_FAIL exactly when the in-memory timeline holds no composition;
 // - a written title holds the text effect, with the font of a full parameter
 //   build made before the render (GetFont, which reads the file again: on a
 //   sample of the inputs);
-// - a second object renders the same bytes to the same timeline text (on a
+// - a second object renders the same bytes to the same timeline texts (on a
 //   sample of the inputs);
 // - the temporary folder is empty after every render.
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/testing/TextObject.h"
 #include "platform/com/com.h"
@@ -67,30 +69,38 @@ bool HasTextEffectWithFont(const platform::des::NodeView& node, const std::optio
   return false;
 }
 
-// What one object makes of the files: the result and, when asked for, the
+// What an object makes of the files: the result and, when asked for, the
 // timeline's text.
 struct Rendered {
   HRESULT result;
   std::string xtl;
+  bool operator==(const Rendered&) const = default;
 };
 
-Rendered Render(DWORD bits, bool withText, bool withFont) {
-  TestTextObject* object = nullptr;
-  CComPtr<IZRText2> text = TestTextObject::Make(Files().files().string() + "/", kBase, &object);
-  Check(text->SetParamType(bits) == S_OK);
+Rendered Render(IZRText2& text, const TestTextObject& object, DWORD bits, bool withText, bool withFont) {
+  Check(text.SetParamType(bits) == S_OK);
   CComBSTR font;
-  if (withFont) Check(text->GetFont(&font) == S_OK);
+  if (withFont) Check(text.GetFont(&font) == S_OK);
 
   CComPtr<IAMTimeline> timeline;
-  const HRESULT result = text->RenderText(&timeline, 0);
+  const HRESULT result = text.RenderText(&timeline, 0);
   Check(result == S_OK || result == E_FAIL);
   Check((result == S_OK) == (timeline != nullptr));
-  Check((result == S_OK) == !object->Timeline()->VideoCompositions().empty());
+  Check((result == S_OK) == !object.Timeline()->VideoCompositions().empty());
   Check(Files().TempIsEmpty());
   if (!timeline) return {result, {}};
   Check(HasTextEffectWithFont(platform::des::ReadTimeline(timeline).groups.at(0),
                               withFont ? std::optional(font.View()) : std::nullopt));
   return {result, withText ? platform::des::WriteXtl(timeline) : std::string()};
+}
+
+// A new object renders the title and, with `credits`, then the credits.
+std::vector<Rendered> RenderAll(bool credits, bool withText, bool withFont) {
+  TestTextObject* object = nullptr;
+  CComPtr<IZRText2> text = TestTextObject::Make(Files().files().string() + "/", kBase, &object);
+  std::vector<Rendered> rendered{Render(*text, *object, text_type::kTitle, withText, withFont)};
+  if (credits) rendered.push_back(Render(*text, *object, 0, withText, withFont));  // no kTitle: credits
+  return rendered;
 }
 
 }  // namespace
@@ -113,13 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool font = testing_support::FuzzSample(data, size, kFontEvery);
   WriteBytes(Folder() / (kBase + std::string("_Title.xml")), data, size);
   if (credits) WriteBytes(Folder() / (kBase + std::string("_Credits.xml")), data, size);
-  // A title, and credits (no kTitle).
-  for (DWORD bits : {text_type::kTitle, DWORD{0}}) {
-    if (bits != text_type::kTitle && !credits) continue;
-    const Rendered first = Render(bits, again, font);
-    if (!again) continue;
-    const Rendered second = Render(bits, true, font);
-    Check(first.result == second.result && first.xtl == second.xtl);
-  }
+  const std::vector<Rendered> first = RenderAll(credits, again, font);
+  if (again) Check(RenderAll(credits, true, font) == first);
   return 0;
 }
