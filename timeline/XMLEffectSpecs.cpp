@@ -103,51 +103,67 @@ bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= '
 
 XMLEffectSpecs::XMLEffectSpecs(std::u16string_view folder) : folder_(folder) {
   using destl::outside::MooPlayer;
-  using destl::outside::TextRenderer;
   for (LONG kind : {MPEffectParam::kEffect, MPEffectParam::kTransition}) {
     auto moo = std::make_shared<MPEffectParam>(MooPlayer::kClsid, kind);
     moo->SetWideString("MooPath", folder_);
     moo->SetInt("UseDXTDuration", 1);
-    AddBuiltin(kind == MPEffectParam::kEffect ? "Moo" : "MooTrans", moo);
-  }
-  auto text = std::make_shared<MPEffectParam>(TextRenderer::kClsid, MPEffectParam::kEffect);
-  text->SetInt("AutoResize", 0);
-  AddBuiltin("Text", text);
-
-  for (const FilterRow& row : kFilters) {
-    auto filter = std::make_shared<MPEffectParam>(*row.clsid, MPEffectParam::kEffect);
-    AddBuiltin(row.name, filter);
-    if (row.alias) AddBuiltin(row.alias, filter);
+    AddBuiltin(ownBuiltins_, kind == MPEffectParam::kEffect ? "Moo" : "MooTrans", moo);
   }
   if (IsCreatable(destl::clsids::kGPUDrivenEffects)) {
     auto charcoal = std::make_shared<MPEffectParam>(destl::clsids::kGPUDrivenEffects, MPEffectParam::kPlainEffect);
     charcoal->SetWideString("FxType", u"edge_detect");
-    AddBuiltin("Charcoal", charcoal);
-  }
-  for (const ImageEffectRow& row : kImageEffects) {
-    auto effect = MakeEffectTypeEffect(row.number);
-    AddBuiltin(row.name, effect);
-    if (row.alias) AddBuiltin(row.alias, effect);
-  }
-
-  for (const NamedColour& colour : kColours) constants_.emplace(colour.name, colour.value);
-  // "Gray" stays the colour.
-  for (const ImageEffectRow& row : kImageEffects) {
-    constants_.emplace(row.name, row.number);
-    if (row.alias) constants_.emplace(row.alias, row.number);
+    AddBuiltin(ownBuiltins_, "Charcoal", charcoal);
   }
 }
 
-void XMLEffectSpecs::AddBuiltin(std::string_view name, std::shared_ptr<MPEffectParam> effect) {
+const XMLEffectSpecs::Builtins& XMLEffectSpecs::SharedBuiltins() {
+  static const Builtins builtins = [] {
+    using destl::outside::TextRenderer;
+    Builtins made;
+    auto text = std::make_shared<MPEffectParam>(TextRenderer::kClsid, MPEffectParam::kEffect);
+    text->SetInt("AutoResize", 0);
+    AddBuiltin(made, "Text", text);
+    for (const FilterRow& row : kFilters) {
+      auto filter = std::make_shared<MPEffectParam>(*row.clsid, MPEffectParam::kEffect);
+      AddBuiltin(made, row.name, filter);
+      if (row.alias) AddBuiltin(made, row.alias, filter);
+    }
+    for (const ImageEffectRow& row : kImageEffects) {
+      auto effect = MakeEffectTypeEffect(row.number);
+      AddBuiltin(made, row.name, effect);
+      if (row.alias) AddBuiltin(made, row.alias, effect);
+    }
+    return made;
+  }();
+  return builtins;
+}
+
+const std::map<std::string, LONG, std::less<>>& XMLEffectSpecs::NamedConstants() {
+  static const std::map<std::string, LONG, std::less<>> constants = [] {
+    std::map<std::string, LONG, std::less<>> made;
+    for (const NamedColour& colour : kColours) made.emplace(colour.name, colour.value);
+    // "Gray" stays the colour.
+    for (const ImageEffectRow& row : kImageEffects) {
+      made.emplace(row.name, row.number);
+      if (row.alias) made.emplace(row.alias, row.number);
+    }
+    return made;
+  }();
+  return constants;
+}
+
+void XMLEffectSpecs::AddBuiltin(Builtins& builtins, std::string_view name, std::shared_ptr<const MPEffectParam> effect) {
   std::u16string wide;
   NarrowToWide(wide, name);
-  builtins_.emplace(std::move(wide), std::move(effect));
+  builtins.emplace(std::move(wide), std::move(effect));
 }
 
 std::shared_ptr<MPEffectParam> XMLEffectSpecs::FindEffect(std::u16string_view name) const {
-  const auto found = builtins_.find(name);
-  if (found == builtins_.end()) return {};
-  return std::make_shared<MPEffectParam>(*found->second);
+  for (const Builtins* builtins : {&ownBuiltins_, &SharedBuiltins()}) {
+    const auto found = builtins->find(name);
+    if (found != builtins->end()) return std::make_shared<MPEffectParam>(*found->second);
+  }
+  return {};
 }
 
 std::shared_ptr<MPEffectParam> XMLEffectSpecs::MakeEffectTypeEffect(LONG number) {
@@ -249,8 +265,8 @@ void XMLEffectSpecs::ParseParam(XmlNode child, MPEffectParam& param) const {
 
   const XmlNode& source = valueNode.IsValid() ? valueNode : child;
   if (inferred || type.kind == ValueKind::kLong) {
-    const auto constant = constants_.find(source.TextA());
-    if (constant != constants_.end()) {
+    const auto constant = NamedConstants().find(source.TextA());
+    if (constant != NamedConstants().end()) {
       param.SetInt(name, constant->second);
       return;
     }

@@ -59,14 +59,19 @@ class XMLEffectSpecs {
   // An image-effect transform set of that effect number.
   static std::shared_ptr<MPEffectParam> MakeEffectTypeEffect(LONG number);
 
-  const std::map<std::string, LONG, std::less<>>& NamedConstants() const { return constants_; }
+  // The named constants, the same for every dictionary.
+  static const std::map<std::string, LONG, std::less<>>& NamedConstants();
   const std::u16string& Folder() const { return folder_; }
 
  private:
-  void AddBuiltin(std::string_view name, std::shared_ptr<MPEffectParam> effect);
+  // Built-ins by name; FindEffect hands out copies, never these.
+  using Builtins = std::map<std::u16string, std::shared_ptr<const MPEffectParam>, std::less<>>;
+  // The built-ins that depend neither on the folder nor on what can be
+  // created, made once for every dictionary.
+  static const Builtins& SharedBuiltins();
+  static void AddBuiltin(Builtins& builtins, std::string_view name, std::shared_ptr<const MPEffectParam> effect);
   void ParseParam(XmlNode child, MPEffectParam& param) const;
 
-  std::map<std::u16string, std::shared_ptr<MPEffectParam>, std::less<>> builtins_;
-  std::map<std::string, LONG, std::less<>> constants_;
+  Builtins ownBuiltins_;  // the overlay animations of the folder and "Charcoal"
   std::u16string folder_;
 };

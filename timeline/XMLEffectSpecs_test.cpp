@@ -188,6 +188,60 @@ TEST_F(XMLEffectSpecsTest, FindEffectHandsOutIndependentCopiesByExactName) {
   EXPECT_EQ(mooTransition->GetClassId(), destl::outside::MooPlayer::kClsid);
 }
 
+// The built-ins that do not depend on the folder are made once for every
+// dictionary: each must still hand out what a newly made set writes, copies
+// that a change to another dictionary's copy leaves alone, and its own
+// folder's overlay animations.
+TEST_F(XMLEffectSpecsTest, EveryDictionaryHandsOutEveryBuiltInAsNewlyMade) {
+  using destl::outside::ArtisticFilter;
+  struct Case {
+    std::u16string name;
+    std::shared_ptr<MPEffectParam> made;
+  };
+  const auto effect = [](const CLSID& clsid) { return std::make_shared<MPEffectParam>(clsid, MPEffectParam::kEffect); };
+  auto text = effect(destl::outside::TextRenderer::kClsid);
+  text->SetInt("AutoResize", 0);
+  std::vector<Case> cases = {
+      {u"Text", text},
+      {u"Cartoon", effect(ArtisticFilter::kCartoon)},
+      {u"Neon", effect(ArtisticFilter::kNeon)},
+      {u"FilmNoir", effect(ArtisticFilter::kFilmNoir)},
+      {u"PencilDrawing", effect(ArtisticFilter::kPencilDrawing)},
+      {u"WaterColor", effect(ArtisticFilter::kWaterColor)},
+      {u"WaterColour", effect(ArtisticFilter::kWaterColor)},
+      {u"Grey", XMLEffectSpecs::MakeEffectTypeEffect(3)},
+      {u"Acid0", XMLEffectSpecs::MakeEffectTypeEffect(11)},
+  };
+  const char16_t* const byNumber[] = {
+      u"Flash",    u"MChrome", u"Posterize", u"Gray",   u"OldMovie",   u"PhotoFrame",  u"Zoom",
+      u"XOR",      u"Cinema",  u"Fire",      u"Enrich", u"Acid",       u"Acid1",       u"Acid2",
+      u"Fragment", u"Grainy",  u"GrainyGray", u"Deinterlace", u"Desaturate", u"MoreContrast",
+  };
+  for (LONG n = 0; n < LONG{std::size(byNumber)}; ++n) cases.push_back({byNumber[n], XMLEffectSpecs::MakeEffectTypeEffect(n)});
+
+  XMLEffectSpecs other(u"D:\\other\\");
+  for (const Case& c : cases) {
+    const std::string name(c.name.begin(), c.name.end());
+    platform::des::NodeFields want;
+    const std::vector<Property> wanted = Written(*c.made, &want);
+    for (XMLEffectSpecs* specs : {&dictionary(), &other}) {
+      auto found = specs->FindEffect(c.name);
+      ASSERT_TRUE(found) << name;
+      platform::des::NodeFields got;
+      EXPECT_EQ(Written(*found, &got), wanted) << name;
+      EXPECT_EQ(got.subObject, want.subObject) << name;
+      found->SetInt("Changed", 1);
+      found->SetRelativeRange(0.5, 1);
+    }
+  }
+  const auto mooPath = [&](XMLEffectSpecs& specs) {
+    auto moo = specs.FindEffect(u"Moo");
+    return moo ? Written(*moo).back() : Property{};
+  };
+  EXPECT_EQ(mooPath(dictionary()), Prop(u"MooPath", {TextValue(kFolder)}));
+  EXPECT_EQ(mooPath(other), Prop(u"MooPath", {TextValue(u"D:\\other\\")}));
+}
+
 TEST_F(XMLEffectSpecsTest, CharcoalExistsOnlyWhenTheGpuEffectCanBeCreated) {
   {
     FakeDispatchClass gpu(destl::clsids::kGPUDrivenEffects);
