@@ -7,6 +7,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 #include "platform/base/fault.h"
 #include "platform/msxml/testing/DomAccess.h"
@@ -254,6 +255,16 @@ TEST_F(XmlDocument, WhatDoesNotLoadLeavesAnEmptyDocument) {
   ExpectEmpty();
   auto fresh = NewDocument();
   EXPECT_TRUE(ChildrenOf(fresh.get()).empty());
+}
+
+// libxml2 keeps the last error of a thread until the next one; a load keeps
+// none of it, so a failed load holds no memory once it returns.
+TEST_F(XmlDocument, AFailedLoadLeavesNoParserErrorBehind) {
+  for (const char* malformed : {"<r><a></r>", "<r a='1' a='2'/>", "<r>&nothing;</r>"}) {
+    EXPECT_EQ(LoadText(malformed), S_FALSE) << malformed;
+    EXPECT_EQ(xmlGetLastError(), nullptr) << malformed;
+    ExpectEmpty();
+  }
 }
 
 TEST_F(XmlDocument, ReadsWindowsPathsThroughTheFileCalls) {

@@ -7,6 +7,7 @@
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 
 #include "platform/msxml/XmlNodes.h"
 
@@ -54,6 +55,9 @@ Document ReadRefusingExternalEntities(std::string_view bytes) {
                                  kParseOptions),
                xmlFreeDoc);
   if (refused) doc.reset();
+  // libxml2 also keeps a copy of the parse's last error for the thread, which
+  // nothing here reads: dropped, so that a parse holds no memory past its end.
+  xmlResetLastError();
   return doc;
 }
 
