@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "DXTEffectFilters/GPUFault.h"
 #include "platform/atl/atl.h"
@@ -157,17 +158,14 @@ class GpuRenderer {
   template <class WriteRows>
   void WriteFrameTexture(IDirect3DTexture9* texture, std::int32_t width, std::int32_t height,
                          const std::string& parameter, WriteRows writeRows) {
-    D3DLOCKED_RECT locked{};
-    ThrowIfFailed(texture->LockRect(0, &locked, nullptr, 0));
-    auto* bytes = static_cast<std::uint8_t*>(locked.pBits);
-    writeRows([&](std::int32_t textureRow, const std::uint32_t* row) {
-      std::memcpy(bytes + static_cast<std::ptrdiff_t>(textureRow) * locked.Pitch, row,
-                  static_cast<std::size_t>(width) * 4);
-    });
-    ThrowIfFailed(texture->UnlockRect(0));
-    if (shadersUsable_) ThrowIfFailed(effect_->SetTexture(parameter.c_str(), texture));
-    ThrowIfFailed(PrepareRenderTarget(width, height));
+    frameRows_.clear();
+    writeRows([&](std::int32_t textureRow, const std::uint32_t* row) { frameRows_.push_back({textureRow, row}); });
+    WriteFrameRows(texture, width, height, parameter);
   }
+  // WriteFrameTexture's work once the rows are known: they are copied in
+  // bands on the device's thread pool.
+  void WriteFrameRows(IDirect3DTexture9* texture, std::int32_t width, std::int32_t height,
+                      const std::string& parameter);
 
   std::string className_;
   bool shadersUsable_ = false;
@@ -187,6 +185,12 @@ class GpuRenderer {
     CComPtr<IDirect3DTexture9> texture;
   };
   PingPongTarget pingPong_[2];
+  // The rows of the frame being uploaded: each texture row and its samples.
+  struct FrameRow {
+    std::int32_t textureRow;
+    const std::uint32_t* samples;
+  };
+  std::vector<FrameRow> frameRows_;
   float gridExtentX_ = 4.0f;
   float gridExtentY_ = 4.0f;
   std::int32_t gridColumns_ = 128;

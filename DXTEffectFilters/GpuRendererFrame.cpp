@@ -5,6 +5,7 @@
 
 #include "DXTEffectFilters/GPUFault.h"
 #include "DXTEffectFilters/GpuRenderer.h"
+#include "platform/d3d9/RowBands.h"
 
 namespace {
 
@@ -57,6 +58,21 @@ HRESULT GpuRenderer::PrepareRenderTarget(std::int32_t width, std::int32_t height
 void GpuRenderer::CreateFrameTexture(CComPtr<IDirect3DTexture9>* slot, std::int32_t width, std::int32_t height) {
   ThrowIfFailed(D3DXCreateTexture(device_, static_cast<UINT>(width), static_cast<UINT>(height), 1, 0, D3DFMT_A8R8G8B8,
                                   D3DPOOL_MANAGED, &*slot));
+}
+
+void GpuRenderer::WriteFrameRows(IDirect3DTexture9* texture, std::int32_t width, std::int32_t height,
+                                 const std::string& parameter) {
+  D3DLOCKED_RECT locked{};
+  ThrowIfFailed(texture->LockRect(0, &locked, nullptr, 0));
+  auto* bytes = static_cast<std::uint8_t*>(locked.pBits);
+  platform::d3d9::ForEachRow(0, static_cast<int>(frameRows_.size()), [&](int i) {
+    const FrameRow& row = frameRows_[static_cast<std::size_t>(i)];
+    std::memcpy(bytes + static_cast<std::ptrdiff_t>(row.textureRow) * locked.Pitch, row.samples,
+                static_cast<std::size_t>(width) * 4);
+  });
+  ThrowIfFailed(texture->UnlockRect(0));
+  if (shadersUsable_) ThrowIfFailed(effect_->SetTexture(parameter.c_str(), texture));
+  ThrowIfFailed(PrepareRenderTarget(width, height));
 }
 
 void GpuRenderer::DrawQuad() {
@@ -198,8 +214,12 @@ void GpuRenderer::ReadBack(std::uint32_t* pixels, std::int32_t width, std::int32
   const std::int64_t columns = std::min<std::int64_t>(width, desc.Width);
   const std::int64_t rows = std::min<std::int64_t>(height, desc.Height);
   const auto* bytes = static_cast<const std::uint8_t*>(locked.pBits);
-  for (std::int64_t y = firstRow; y < rows; y += rowStep)
+  // In bands on the device's thread pool, as the device copied them.
+  const int count = rows > firstRow ? static_cast<int>((rows - firstRow + rowStep - 1) / rowStep) : 0;
+  platform::d3d9::ForEachRow(0, count, [&](int i) {
+    const std::int64_t y = firstRow + std::int64_t{i} * rowStep;
     std::memcpy(pixels + y * width, bytes + y * locked.Pitch, static_cast<std::size_t>(columns) * 4);
+  });
   ThrowIfFailed(readBackSurface_->UnlockRect());
 }
 

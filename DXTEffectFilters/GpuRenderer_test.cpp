@@ -310,6 +310,82 @@ TEST_F(RendererTest, AFieldReadBackWritesTheRowsOfItsFieldOnly) {
   }
 }
 
+// The rows of `surface` below `height`, `width` samples each.
+Frame SurfaceRows(IDirect3DSurface9* surface, int width, int height) {
+  D3DLOCKED_RECT locked{};
+  EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), S_OK);
+  Frame rows;
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(locked.pBits) +
+                                                             static_cast<std::ptrdiff_t>(y) * locked.Pitch);
+    rows.insert(rows.end(), row, row + width);
+  }
+  surface->UnlockRect();
+  return rows;
+}
+
+// Uploads and read-backs copy bands of rows on the thread pool on the fast
+// path: every sample still lands in its place, on both paths, for frames of
+// less than a band and of many, odd widths and odd numbers of rows. The
+// expected frames are made row by row here.
+TEST_F(RendererTest, UploadsAndReadBacksPutEverySampleInItsPlaceOnBothPaths) {
+  using platform::d3d9::RenderPath;
+  Initialize(kCopySource);
+  for (RenderPath path : {RenderPath::Reference, RenderPath::Fast}) {
+    platform::d3d9::SetRenderPath(path);
+    for (auto [width, height] : {std::pair{5, 3}, std::pair{37, 101}, std::pair{720, 577}}) {
+      SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) +
+                   (path == RenderPath::Fast ? " fast" : " reference"));
+      const std::size_t samples = static_cast<std::size_t>(width) * height;
+      Frame in(samples);
+      for (std::size_t i = 0; i < samples; ++i) in[i] = 0x9E3779B9u * static_cast<std::uint32_t>(i + 1);
+      auto row = [&](auto& frame, int y) { return frame.begin() + static_cast<std::ptrdiff_t>(y) * width; };
+      const Frame blank(samples, 0x12345678);
+      CComPtr<IDirect3DSurface9> level;
+
+      ASSERT_EQ(renderer_.UploadFrame(in.data(), width, height, std::addressof(renderer_.VideoTexture()),
+                                      "videoTexture"), S_OK);
+      ASSERT_EQ(renderer_.VideoTexture()->GetSurfaceLevel(0, &level), S_OK);
+      EXPECT_EQ(SurfaceRows(level, width, height), in) << "the frame";
+      // Each field over a texture of other samples: a field's row goes to
+      // itself and the row below; rows of the other field stay.
+      for (bool odd : {false, true}) {
+        ASSERT_EQ(renderer_.UploadFrame(blank.data(), width, height, std::addressof(renderer_.VideoTexture()),
+                                        "videoTexture"), S_OK);
+        ASSERT_EQ(renderer_.UploadField(in.data(), width, height, std::addressof(renderer_.VideoTexture()),
+                                        "videoTexture", odd), S_OK);
+        Frame expected = blank;
+        const int half = height / 2;
+        for (int y = odd ? 1 : 0; y < 2 * half; y += 2) {
+          std::copy(row(in, y), row(in, y + 1), row(expected, y));
+          if (y + 1 < height && (!odd || y + 1 < 2 * half)) std::copy(row(in, y), row(in, y + 1), row(expected, y + 1));
+        }
+        EXPECT_EQ(SurfaceRows(level, width, height), expected) << (odd ? "the odd field" : "the even field");
+      }
+
+      // The render target's samples set directly, then read back whole and
+      // by field (an odd height's last row belongs to neither field).
+      D3DLOCKED_RECT locked{};
+      ASSERT_EQ(renderer_.RenderTarget()->LockRect(&locked, nullptr, 0), S_OK);
+      for (int y = 0; y < height; ++y)
+        std::copy(row(in, y), row(in, y + 1),
+                  reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) +
+                                                   static_cast<std::ptrdiff_t>(y) * locked.Pitch));
+      ASSERT_EQ(renderer_.RenderTarget()->UnlockRect(), S_OK);
+      Frame out(samples, 0);
+      ASSERT_EQ(renderer_.ReadBackFrame(out.data(), width, height), S_OK);
+      EXPECT_EQ(out, in) << "the frame read back";
+      for (bool odd : {false, true}) {
+        Frame field = blank, expected = blank;
+        for (int y = odd ? 1 : 0; y < 2 * (height / 2); y += 2) std::copy(row(in, y), row(in, y + 1), row(expected, y));
+        ASSERT_EQ(renderer_.ReadBackField(field.data(), width, height, odd), S_OK);
+        EXPECT_EQ(field, expected) << (odd ? "the odd field read back" : "the even field read back");
+      }
+    }
+  }
+  platform::d3d9::SetRenderPath(platform::d3d9::RenderPath::Fast);
+}
+
 TEST_F(RendererTest, TheCameraLooksAtTheGridFromTheStandardDistance) {
   Initialize(kCopySource);
   ASSERT_EQ(renderer_.SetStandardCamera(4.0f / 3.0f, 0.25f), S_OK);

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/d3d9/RowBands.h"
+
 namespace {
 
 bool Is32Bit(DXSAMPLEFORMATENUM format) {
@@ -53,32 +55,35 @@ SurfaceBuffer::SurfaceBuffer(IDXSurface* surface, bool readWrite) {
       pixels_ = reinterpret_cast<std::uint32_t*>(info.pCurrentData);
       return;
     }
-    // Rows wider than the frame: a copy of the rows as they are.
+    // Rows wider than the frame: a copy of the rows as they are (every
+    // sample written, so not zeroed first), in bands on the device's pool.
     rows_ = info.pCurrentData;
     rowPitch_ = info.lPitch;
-    copy_.resize(samples);
-    for (std::int32_t row = 0; row < height_; ++row)
+    copy_ = std::make_unique_for_overwrite<std::uint32_t[]>(samples);
+    platform::d3d9::ForEachRow(0, height_, [&](int row) {
       std::memcpy(&copy_[static_cast<std::size_t>(row) * width_], rows_ + static_cast<std::ptrdiff_t>(row) * rowPitch_,
                   static_cast<std::size_t>(width_) * 4);
-    pixels_ = copy_.data();
+    });
+    pixels_ = copy_.get();
     return;
   }
   if (samples == 0) return;
-  copy_.resize(samples);
-  const DXPACKEDRECTDESC whole{reinterpret_cast<DXBASESAMPLE*>(copy_.data()), FALSE,
+  copy_ = std::make_unique<std::uint32_t[]>(samples);
+  const DXPACKEDRECTDESC whole{reinterpret_cast<DXBASESAMPLE*>(copy_.get()), FALSE,
                                {x_, y_, x_ + width_, y_ + height_}, 0};
   samplePointer_->UnpackRect(&whole);
-  pixels_ = copy_.data();
+  pixels_ = copy_.get();
 }
 
 SurfaceBuffer::~SurfaceBuffer() {
-  if (!copy_.empty() && writeBack_) {
+  if (copy_ && writeBack_) {
     if (rows_) {
-      for (std::int32_t row = 0; row < height_; ++row)
+      platform::d3d9::ForEachRow(0, height_, [&](int row) {
         std::memcpy(rows_ + static_cast<std::ptrdiff_t>(row) * rowPitch_,
                     &copy_[static_cast<std::size_t>(row) * width_], static_cast<std::size_t>(width_) * 4);
+      });
     } else {
-      const DXPACKEDRECTDESC whole{reinterpret_cast<DXBASESAMPLE*>(copy_.data()), FALSE,
+      const DXPACKEDRECTDESC whole{reinterpret_cast<DXBASESAMPLE*>(copy_.get()), FALSE,
                                    {x_, y_, x_ + width_, y_ + height_}, 0};
       static_cast<IDXARGBReadWritePtr*>(samplePointer_.p)->PackRect(&whole);
     }

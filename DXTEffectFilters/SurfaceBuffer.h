@@ -10,7 +10,7 @@
 // read-write buffer. A surface that cannot be locked gives a buffer without
 // pixels. The buffer unlocks the surface when it goes.
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "platform/atl/atl.h"
 #include "platform/dxtrans/dxtrans.h"
@@ -29,14 +29,14 @@ class SurfaceBuffer {
   std::int32_t Width() const { return width_; }
   std::int32_t Height() const { return height_; }
   // Whether the pixels are a private copy (written back when closing).
-  bool OwnsCopy() const { return !copy_.empty(); }
+  bool OwnsCopy() const { return copy_ != nullptr; }
 
  private:
   std::uint32_t* pixels_ = nullptr;
   std::int32_t pitch_ = 0;
   CComPtr<IDXARGBReadPtr> samplePointer_;
   bool writeBack_ = false;
-  std::vector<std::uint32_t> copy_;
+  std::unique_ptr<std::uint32_t[]> copy_;
   // For a 32-bit surface whose rows are padded: where its rows lie.
   BYTE* rows_ = nullptr;
   LONG rowPitch_ = 0;

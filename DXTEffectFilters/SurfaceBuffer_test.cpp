@@ -7,6 +7,7 @@
 #include "DXTEffectFilters/FrameImage.h"
 #include "DXTEffectFilters/GdiplusSession.h"
 #include "platform/base/fault.h"
+#include "platform/d3d9/D3DControl.h"
 #include "platform/dxtrans/SurfaceFactory.h"
 
 namespace {
@@ -67,6 +68,39 @@ TEST(SurfaceBuffer, GivesRowsOfTheWidthInEveryFormatAndWritesBackOnlyForWriting)
       EXPECT_EQ(after.at(3, 2), before.at(3, 2)) << what;
     }
   }
+}
+
+// Padded rows are copied in and back in bands of rows on the fast path: each
+// sample still in its place both ways, on both paths, over many bands.
+TEST(SurfaceBuffer, CopiesOfPaddedRowsKeepEverySampleInItsPlaceOnBothPaths) {
+  using platform::d3d9::RenderPath;
+  constexpr LONG kWidth = 37, kHeight = 101;
+  Picture picture{kWidth, kHeight, {}};
+  for (LONG i = 0; i < kWidth * kHeight; ++i)
+    picture.samples.push_back({static_cast<BYTE>(i), static_cast<BYTE>(i >> 8), static_cast<BYTE>(i * 7), 255});
+  auto packed = [](const DXSAMPLE& s) {
+    return (std::uint32_t{s.Alpha} << 24) | (std::uint32_t{s.Red} << 16) | (std::uint32_t{s.Green} << 8) | s.Blue;
+  };
+  for (RenderPath path : {RenderPath::Reference, RenderPath::Fast}) {
+    platform::d3d9::SetRenderPath(path);
+    const char* what = path == RenderPath::Fast ? "fast" : "reference";
+    auto surface = Surface(picture, DXPF_ARGB32, RowPitch::Padded);
+    {
+      SurfaceBuffer buffer(surface, true);
+      ASSERT_TRUE(buffer.OwnsCopy());
+      for (LONG y = 0; y < kHeight; ++y)
+        for (LONG x = 0; x < kWidth; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
+          ASSERT_EQ(buffer.Pixels()[i], packed(picture.at(x, y))) << what << " at " << x << ", " << y;
+          buffer.Pixels()[i] = ~buffer.Pixels()[i] | 0xFF000000u;
+        }
+    }
+    const Picture after = Read(surface);
+    for (LONG y = 0; y < kHeight; ++y)
+      for (LONG x = 0; x < kWidth; ++x)
+        ASSERT_EQ(packed(after.at(x, y)), ~packed(picture.at(x, y)) | 0xFF000000u) << what << " at " << x << ", " << y;
+  }
+  platform::d3d9::SetRenderPath(RenderPath::Fast);
 }
 
 TEST(SurfaceBuffer, ASurfaceThatCannotBeLockedGivesNoPixels) {

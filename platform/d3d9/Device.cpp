@@ -6,7 +6,7 @@
 
 #include "platform/d3d9/D3DControl.h"
 #include "platform/d3d9/FixedFunction.h"
-#include "platform/d3d9/ThreadPool.h"
+#include "platform/d3d9/RowBands.h"
 #include "platform/win32/window.h"
 
 namespace platform::d3d9 {
@@ -20,20 +20,6 @@ template <class Out>
 HRESULT Hand(Out* object, Out** slot) {
   *slot = object;
   return D3D_OK;
-}
-
-// Runs `row` for y0 .. y1 - 1: in bands on the thread pool on the fast
-// path, in order on this thread on the reference path.
-template <class Row>
-void ForEachRow(LONG y0, LONG y1, Row&& row) {
-  constexpr LONG kBand = 32;
-  if (CurrentRenderPath() == RenderPath::Reference || y1 - y0 <= kBand) {
-    for (LONG y = y0; y < y1; ++y) row(y);
-    return;
-  }
-  ParallelFor(static_cast<int>((y1 - y0 + kBand - 1) / kBand), [&](int band) {
-    for (LONG y = y0 + band * kBand; y < std::min(y1, y0 + (band + 1) * kBand); ++y) row(y);
-  });
 }
 
 D3DSURFACE_DESC SurfaceDesc(D3DFORMAT format, DWORD usage, D3DPOOL pool, UINT width, UINT height) {

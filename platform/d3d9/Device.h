@@ -92,8 +92,11 @@ class Device final : public IDirect3DDevice9, public Tracked {
   void BindSampler(int index, IDirect3DBaseTexture9* texture, const SamplerStates& states);
   void RestoreSampler(int index, const SamplerBinding& binding);
   // Draws indexed triangles from `vertices` read with `fvf`, inside the open
-  // scene, with the device's state otherwise.
-  void DrawIndexedTriangles(const VertexBuffer& vertices, DWORD fvf, std::span<const Triangle> triangles);
+  // scene, with the device's state otherwise. `highest` is the largest index
+  // of the triangles (the caller keeps it with them, as they are drawn
+  // unchanged frame after frame); beyond the vertices, nothing is drawn.
+  void DrawIndexedTriangles(const VertexBuffer& vertices, DWORD fvf, std::span<const Triangle> triangles,
+                            std::uint32_t highest);
 
  private:
   struct RenderStates {

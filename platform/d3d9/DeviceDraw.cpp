@@ -55,14 +55,13 @@ STDMETHODIMP Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVer
               });
 }
 
-void Device::DrawIndexedTriangles(const VertexBuffer& vertices, DWORD fvf, std::span<const Triangle> triangles) {
+void Device::DrawIndexedTriangles(const VertexBuffer& vertices, DWORD fvf, std::span<const Triangle> triangles,
+                                  std::uint32_t highest) {
   auto layout = DecodeFvf(fvf);
   Require(layout.has_value());
   if (triangles.empty()) return;
   auto bytes = vertices.bytes();
   UINT count = static_cast<UINT>(bytes.size() / layout->size);
-  std::uint32_t highest = 0;
-  for (const Triangle& t : triangles) highest = std::max({highest, t.v[0], t.v[1], t.v[2]});
   Require(highest < count);
   Draw(bytes, *layout, layout->size, 0, count, triangles);
 }

@@ -140,11 +140,12 @@ void DrawBands(std::size_t vertexCount, const VertexStage& stage, std::span<cons
         continue;
       }
       if (!r[0]->drawable || !r[1]->drawable || !r[2]->drawable) continue;
-      TriangleShape shape;
       bool swapped = false;
-      if (!ShapeTriangle(r[0]->screen, r[1]->screen, r[2]->screen, state, target, shape, swapped)) continue;
       FastTriangle& t = chunk.triangles.emplace_back();
-      static_cast<TriangleShape&>(t) = shape;
+      if (!ShapeTriangle(r[0]->screen, r[1]->screen, r[2]->screen, state, target, t, swapped)) {
+        chunk.triangles.pop_back();
+        continue;
+      }
       t.small = IsSmall(t);
       t.corner[0] = &corners[it->v[0]];
       t.corner[1] = &corners[it->v[swapped ? 2 : 1]];

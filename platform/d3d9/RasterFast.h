@@ -14,6 +14,10 @@ struct Corner {
 // A triangle set up for drawing: its shape and its corners (in the order of
 // the shape's edges: edge i lies opposite corner i).
 struct FastTriangle : TriangleShape {
+  // Left uninitialised, as TriangleShape: set-up fills every member of the
+  // thousands it makes per draw.
+  FastTriangle() {}
+
   const Corner* corner[3];
   bool small;  // IsSmall
 };

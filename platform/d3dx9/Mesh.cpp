@@ -1,7 +1,9 @@
 // ID3DXMesh: a vertex buffer, triangle indices and a face attribute each.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/com/ComRef.h"
@@ -35,14 +37,9 @@ class Mesh final : public platform::com::RefCounted<ID3DXMesh>, public Tracked {
     return Call("ID3DXMesh::DrawSubset", {}, [&] { return Args(AttribId); }, [&] {
       Device& device = DeviceOf(device_.get());
       std::lock_guard lock(device.mutex());
-      std::vector<Triangle> triangles;
-      triangles.reserve(faces_);
-      for (DWORD f = 0; f < faces_; ++f) {
-        if (attributes_[f] != AttribId) continue;
-        const std::size_t first = 3 * static_cast<std::size_t>(f);
-        triangles.push_back({Index(first), Index(first + 1), Index(first + 2)});
-      }
-      device.DrawIndexedTriangles(static_cast<VertexBuffer&>(*vertexBuffer_.get()), fvf_, triangles);
+      const Subset& subset = SubsetOf(AttribId);
+      device.DrawIndexedTriangles(static_cast<VertexBuffer&>(*vertexBuffer_.get()), fvf_, subset.triangles,
+                                  subset.highest);
       return D3D_OK;
     });
   }
@@ -70,25 +67,64 @@ class Mesh final : public platform::com::RefCounted<ID3DXMesh>, public Tracked {
   STDMETHODIMP LockIndexBuffer(DWORD Flags, LPVOID* ppData) override {
     return Call("ID3DXMesh::LockIndexBuffer", {}, [&] { return Args(Hex{Flags}, Ptr{ppData}); }, [&] {
       Require(ppData != nullptr);
+      Forget();
       *ppData = indices_.data();
       return D3D_OK;
     });
   }
   STDMETHODIMP UnlockIndexBuffer() override {
-    return Call("ID3DXMesh::UnlockIndexBuffer", {}, [] { return std::string(); }, [] { return D3D_OK; });
+    return Call("ID3DXMesh::UnlockIndexBuffer", {}, [] { return std::string(); }, [&] {
+      Forget();
+      return D3D_OK;
+    });
   }
   STDMETHODIMP LockAttributeBuffer(DWORD Flags, DWORD** ppData) override {
     return Call("ID3DXMesh::LockAttributeBuffer", {}, [&] { return Args(Hex{Flags}, Ptr{ppData}); }, [&] {
       Require(ppData != nullptr);
+      Forget();
       *ppData = attributes_.data();
       return D3D_OK;
     });
   }
   STDMETHODIMP UnlockAttributeBuffer() override {
-    return Call("ID3DXMesh::UnlockAttributeBuffer", {}, [] { return std::string(); }, [] { return D3D_OK; });
+    return Call("ID3DXMesh::UnlockAttributeBuffer", {}, [] { return std::string(); }, [&] {
+      Forget();
+      return D3D_OK;
+    });
   }
 
  private:
+  // The triangles of the faces of one attribute and their highest index.
+  struct Subset {
+    DWORD attribute;
+    std::vector<Triangle> triangles;
+    std::uint32_t highest = 0;
+  };
+
+  // The subset drawn last is kept until the indices or attributes are locked
+  // again (or unlocked, as they are written between the two): a mesh of
+  // thousands of faces is redrawn unchanged frame after frame.
+  const Subset& SubsetOf(DWORD attribute) {
+    if (subset_ && subset_->attribute == attribute) return *subset_;
+    subset_.reset();
+    Subset subset{attribute, {}, 0};
+    subset.triangles.reserve(faces_);
+    for (DWORD f = 0; f < faces_; ++f) {
+      if (attributes_[f] != attribute) continue;
+      const std::size_t first = 3 * static_cast<std::size_t>(f);
+      subset.triangles.push_back({Index(first), Index(first + 1), Index(first + 2)});
+      const Triangle& t = subset.triangles.back();
+      subset.highest = std::max({subset.highest, t.v[0], t.v[1], t.v[2]});
+    }
+    return subset_.emplace(std::move(subset));
+  }
+
+  // Drops the kept subset, under the device's lock as DrawSubset keeps it.
+  void Forget() {
+    std::lock_guard lock(DeviceOf(device_.get()).mutex());
+    subset_.reset();
+  }
+
   std::uint32_t Index(std::size_t i) const {
     if (wide_) {
       std::uint32_t v;
@@ -108,6 +144,7 @@ class Mesh final : public platform::com::RefCounted<ID3DXMesh>, public Tracked {
   bool wide_;
   std::vector<std::uint8_t> indices_;
   std::vector<DWORD> attributes_;
+  std::optional<Subset> subset_;
 };
 
 }  // namespace

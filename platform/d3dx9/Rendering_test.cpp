@@ -156,7 +156,7 @@ class Rendering : public d3d9::testing::DeviceTest {
     effect_->SetFloat("gFAR", aspect);
   }
 
-  void Render(const char* technique, bool grid) {
+  void Render(const char* technique, bool grid, DWORD subset = 0) {
     device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFD6D6DD, 1.0f, 0);
     device_->BeginScene();
     effect_->SetTechnique(technique);
@@ -165,7 +165,7 @@ class Rendering : public d3d9::testing::DeviceTest {
     effect_->Pass(0);
     if (grid) {
       device_->SetFVF(0x212);
-      ASSERT_EQ(mesh_->DrawSubset(0), D3D_OK);
+      ASSERT_EQ(mesh_->DrawSubset(subset), D3D_OK);
     } else {
       ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, sceneTriangles_), D3D_OK);
     }
@@ -301,6 +301,72 @@ TEST_F(Rendering, TheFastPathGivesTheReferenceBytes) {
       EXPECT_GT(drawn, static_cast<long>(w * h) / 4) << w << "x" << h << (grid ? " grid" : " scene");
     }
   }
+}
+
+// A mesh keeps the triangles it drew from draw to draw: indices and
+// attributes written through their locks since still show in the next draw,
+// as they do on a mesh that had them from the start.
+TEST_F(Rendering, AMeshDrawsItsFacesAsTheyWereLastWritten) {
+  constexpr UINT w = 64, h = 48;
+  auto target = SetTarget(w, h);
+  auto texture = MakeTexture(37, 23, Noise(37, 23, 3));
+  effect_->SetTexture("videoTexture", texture.get());
+  SetStandardCamera(static_cast<float>(w) / h);
+  auto imageOf = [&](ComRef<ID3DXMesh>& mesh, DWORD subset) {
+    std::swap(mesh, mesh_);
+    Render("copy", true, subset);
+    std::swap(mesh, mesh_);
+    return ReadBack(target.get());
+  };
+  // The faces of the lower quarter of the grid to attribute 1; a band of
+  // faces above them made degenerate.
+  auto moveLowerQuarter = [](ID3DXMesh* mesh) {
+    DWORD* attribute = nullptr;
+    ASSERT_EQ(mesh->LockAttributeBuffer(0, &attribute), D3D_OK);
+    std::fill_n(attribute, 8192, 1u);
+    mesh->UnlockAttributeBuffer();
+  };
+  auto collapseBand = [](ID3DXMesh* mesh) {
+    WORD* index = nullptr;
+    ASSERT_EQ(mesh->LockIndexBuffer(0, reinterpret_cast<void**>(&index)), D3D_OK);
+    for (int face = 12000; face < 16000; ++face) index[3 * face + 1] = index[3 * face];
+    mesh->UnlockIndexBuffer();
+  };
+  struct Step {
+    const char* what;
+    void (*edit)(ID3DXMesh*);
+    DWORD subset;
+  };
+  const Step steps[] = {{"attribute 0 before any change", nullptr, 0},
+                        {"attribute 0 after the lower quarter moved", moveLowerQuarter, 0},
+                        {"attribute 1", nullptr, 1},
+                        {"attribute 0 after a band collapsed", collapseBand, 0},
+                        {"attribute 1 again", nullptr, 1}};
+  BuildGrid();
+  ComRef<ID3DXMesh> kept = std::move(mesh_);
+  std::vector<void (*)(ID3DXMesh*)> edits;
+  std::vector<std::uint32_t> before;
+  for (const Step& step : steps) {
+    if (step.edit) {
+      step.edit(kept.get());
+      edits.push_back(step.edit);
+    }
+    const auto shown = imageOf(kept, step.subset);
+    BuildGrid();
+    for (auto edit : edits) edit(mesh_.get());
+    Render("copy", true, step.subset);
+    EXPECT_EQ(shown, ReadBack(target.get())) << step.what;
+    EXPECT_NE(shown, before) << step.what << ": the change shows";
+    before = shown;
+  }
+  // An index beyond the vertices, written after those draws, fails the next.
+  WORD* index = nullptr;
+  ASSERT_EQ(kept->LockIndexBuffer(0, reinterpret_cast<void**>(&index)), D3D_OK);
+  index[3 * 20000 + 2] = 60000;  // a face of attribute 0
+  kept->UnlockIndexBuffer();
+  device_->BeginScene();
+  EXPECT_EQ(kept->DrawSubset(0), D3DERR_INVALIDCALL);
+  device_->EndScene();
 }
 
 TEST_F(Rendering, DevicesDrawOnOtherThreadsAndAtTheSameTime) {
