@@ -109,9 +109,8 @@ class Device final : public IDirect3DDevice9, public Tracked {
 
   DWORD* RenderStateSlot(D3DRENDERSTATETYPE state);
   D3DMATRIX* TransformSlot(D3DTRANSFORMSTATETYPE state);
-  // The making of the texels of the registers `program` reads, for
-  // SampleInline.
-  PixelPreparation InlineReads(const PixelProgram& program);
+  // Marks the registers `program` reads to be read inline (SampleInline).
+  void ReadInline(const PixelProgram& program);
   void Draw(std::span<const std::uint8_t> vertexBytes, const FvfLayout& layout, UINT stride, UINT firstVertex,
             UINT vertexCount, std::span<const Triangle> triangles);
 

@@ -66,31 +66,11 @@ void Device::DrawIndexedTriangles(const VertexBuffer& vertices, DWORD fvf, std::
   Draw(bytes, *layout, layout->size, 0, count, triangles);
 }
 
-PixelPreparation Device::InlineReads(const PixelProgram& program) {
-  std::vector<SamplerUnit*> units;
+void Device::ReadInline(const PixelProgram& program) {
   for (const SamplerUnit* read : program.SamplersRead()) {
     auto unit = std::find_if(std::begin(samplers_), std::end(samplers_), [&](SamplerUnit& u) { return &u == read; });
-    if (unit == std::end(samplers_) || !unit->bits || std::find(units.begin(), units.end(), unit) != units.end())
-      continue;
-    unit->ReserveTexels();
-    units.push_back(&*unit);
+    if (unit != std::end(samplers_) && unit->bits) unit->inlineReads = true;
   }
-  // Bands of rows of every texture read.
-  constexpr int kRows = 32;
-  std::vector<std::pair<SamplerUnit*, int>> bands;
-  for (SamplerUnit* unit : units)
-    for (int y = 0; y < unit->height; y += kRows) bands.emplace_back(unit, y);
-  PixelPreparation preparation;
-  preparation.count = static_cast<int>(bands.size());
-  preparation.item = [bands](int i) {
-    SamplerUnit* unit = bands[i].first;
-    const int y = bands[i].second;
-    unit->ConvertTexels(y, std::min(y + kRows, unit->height));
-  };
-  preparation.finish = [units] {
-    for (SamplerUnit* unit : units) unit->texels = unit->texelStore.data();
-  };
-  return preparation;
 }
 
 void Device::Draw(std::span<const std::uint8_t> vertexBytes, const FvfLayout& layout, UINT stride, UINT firstVertex,
@@ -113,12 +93,11 @@ void Device::Draw(std::span<const std::uint8_t> vertexBytes, const FvfLayout& la
 
   RenderPath path = CurrentRenderPath();
   for (SamplerUnit& unit : samplers_) {
-    unit.texels = nullptr;
+    unit.inlineReads = false;
     if (unit.texture) unit.texture->Level(0).image();  // a clear left pending on a texture read applied
   }
-  // On the fast path the pixel program reads the textures as floats, made
-  // alongside the vertex stage.
-  const PixelPreparation preparation = path == RenderPath::Fast ? InlineReads(pixel) : PixelPreparation{};
+  // On the fast path the pixel program reads the textures' bytes itself.
+  if (path == RenderPath::Fast) ReadInline(pixel);
   const VertexStage stage = [&](std::size_t begin, std::size_t end, ClipVertex* out) {
     VertexInput in;
     VertexOutput shaded;
@@ -147,7 +126,7 @@ void Device::Draw(std::span<const std::uint8_t> vertexBytes, const FvfLayout& la
   }
   renderTarget_->image();
   if (depth) depth_->image();
-  Rasterize(vertexCount, stage, triangles, state, target, pixel, path, preparation);
+  Rasterize(vertexCount, stage, triangles, state, target, pixel, path);
 }
 
 }  // namespace platform::d3d9

@@ -1,6 +1,5 @@
 // The fast render path. Each chunk of vertices is shaded and projected in one
-// pass of the thread pool (alongside the draw's preparation, such as the
-// texels that inline reads take); a triangle that needs no clipping is set up
+// pass of the thread pool; a triangle that needs no clipping is set up
 // from its vertices' projections, any other by the shared SetUpTriangle.
 // Set-up runs on the pool in chunks, each binning its triangles into bands of
 // rows; the bands are drawn in parallel, each visiting its triangles in
@@ -79,18 +78,17 @@ void FillBand(const RasterTarget& target, int y0, int y1) {
 // The draw itself: the vertices, the triangles' set-up, then the bands.
 void DrawBands(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
                RasterState state, const RasterTarget& target, const PixelProgram& program,
-               const PixelPreparation& preparation, int bands, bool& bandsStarted) {
+               int bands, bool& bandsStarted) {
   // Each chunk of vertices shaded, then each vertex projected, with its corner
   // (its varyings all taken: how many the draw interpolates is known only
-  // when every vertex is shaded); the preparation's items alongside.
+  // when every vertex is shaded).
   thread_local Scratch scratch;
   const std::span<ClipVertex> vertices(AtLeast(scratch.vertices, vertexCount), vertexCount);
   VertexRecord* records = AtLeast(scratch.records, vertexCount);
   Corner* corners = AtLeast(scratch.corners, vertexCount);
   const int vertexChunks = static_cast<int>((vertexCount + kVertexChunk - 1) / kVertexChunk);
   std::vector<int> used(vertexChunks);
-  ParallelFor(vertexChunks + preparation.count, [&](int chunk) {
-    if (chunk >= vertexChunks) return preparation.item(chunk - vertexChunks);
+  ParallelFor(vertexChunks, [&](int chunk) {
     const std::size_t begin = static_cast<std::size_t>(chunk) * kVertexChunk;
     const std::size_t end = std::min(vertexCount, begin + kVertexChunk);
     stage(begin, end, vertices.data());
@@ -111,7 +109,6 @@ void DrawBands(std::size_t vertexCount, const VertexStage& stage, std::span<cons
       for (int k = 0; k < kMaxVaryings * 4; ++k) c.vq[k] = v.varyings[k] * r.screen.q;
     }
   });
-  if (preparation.finish) preparation.finish();
   state.varyingFloats = vertexCount ? *std::max_element(used.begin(), used.end()) : 0;
   const int floats = state.varyingFloats;
 
@@ -180,12 +177,11 @@ void DrawBands(std::size_t vertexCount, const VertexStage& stage, std::span<cons
 }  // namespace
 
 void RasterizeFast(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
-                   RasterState state, const RasterTarget& target, const PixelProgram& program,
-                   const PixelPreparation& preparation) {
+                   RasterState state, const RasterTarget& target, const PixelProgram& program) {
   const int bands = (target.colour->height() + kBandRows - 1) / kBandRows;
   bool bandsStarted = false;
   try {
-    DrawBands(vertexCount, stage, triangles, state, target, program, preparation, bands, bandsStarted);
+    DrawBands(vertexCount, stage, triangles, state, target, program, bands, bandsStarted);
   } catch (...) {
     // The fills asked for are done even by a draw that fails before its
     // bands (each band fills its rows first, whatever it throws).

@@ -205,19 +205,16 @@ int UsedVaryingFloats(std::span<const ClipVertex> vertices) {
 }
 
 void Rasterize(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
-               RasterState state, const RasterTarget& target, const PixelProgram& program, RenderPath path,
-               const PixelPreparation& preparation) {
+               RasterState state, const RasterTarget& target, const PixelProgram& program, RenderPath path) {
   const IeeeFloatControl control;
 #if defined(__SSE2__)
   if (path == RenderPath::Fast)
-    return RasterizeFast(vertexCount, stage, triangles, state, target, program, preparation);
+    return RasterizeFast(vertexCount, stage, triangles, state, target, program);
 #else
   (void)path;  // the fast path is written for SSE2
 #endif
   if (target.colourFill) FillRows(*target.colour, 0, target.colour->height(), *target.colourFill);
   if (target.depthFill) FillRows(*target.depth, 0, target.depth->height(), *target.depthFill);
-  for (int i = 0; i < preparation.count; ++i) preparation.item(i);
-  if (preparation.finish) preparation.finish();
   std::vector<ClipVertex> shaded(vertexCount);
   stage(0, vertexCount, shaded.data());
   state.varyingFloats = UsedVaryingFloats(shaded);

@@ -49,20 +49,10 @@ struct RasterTarget {
 // ranges that do not overlap.
 using VertexStage = std::function<void(std::size_t begin, std::size_t end, ClipVertex* out)>;
 
-// What must be done before a draw's pixels are shaded: items 0 .. count - 1
-// (which the fast path runs alongside its vertex stage, on several threads at
-// once), then `finish`.
-struct PixelPreparation {
-  int count = 0;
-  std::function<void(int)> item;
-  std::function<void()> finish;
-};
-
 // Draws `triangles` of the `vertexCount` vertices that `stage` shades; the
 // state's varyingFloats is found from the shaded vertices.
 void Rasterize(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
-               RasterState state, const RasterTarget& target, const PixelProgram& program, RenderPath path,
-               const PixelPreparation& preparation = {});
+               RasterState state, const RasterTarget& target, const PixelProgram& program, RenderPath path);
 
 // The varying floats that any of `vertices` sets, in whole varyings of 4.
 int UsedVaryingFloats(std::span<const ClipVertex> vertices);

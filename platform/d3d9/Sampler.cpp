@@ -1,11 +1,5 @@
 #include "platform/d3d9/Sampler.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
-#include <cstring>
-
 #include "platform/d3d9/Texture.h"
 
 namespace platform::d3d9 {
@@ -137,82 +131,7 @@ void SamplerUnit::Refresh() {
   // with a single level the two cannot be told apart without derivatives.
   linear = states.magFilter == D3DTEXF_LINEAR || states.minFilter == D3DTEXF_LINEAR;
   borderColour = ColourOf(states.border);
-  texels = nullptr;
-}
-
-void SamplerUnit::ReserveTexels() {
-  const std::size_t floats = static_cast<std::size_t>(width) * height * 4;
-  if (texelStore.size() < floats) texelStore.resize(floats);
-}
-
-namespace {
-
-#if defined(__x86_64__) || defined(__i386__)
-// Four texels at a time: their bytes put in R, G, B, A order (alpha 255
-// without it, which gives 1 exactly), each widened to a float and times
-// (1 / 255), as the table computes it.
-[[gnu::target("avx2")]] int ConvertTexelsAvx2(const std::uint8_t* p, int width, bool hasAlpha, float* out) {
-  const __m256 scale = _mm256_set1_ps(1.0f / 255.0f);
-  const __m128i order = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-  const __m128i alpha = hasAlpha ? _mm_setzero_si128() : _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  int x = 0;
-  for (; x + 4 <= width; x += 4, p += 16, out += 16) {
-    const __m128i bytes =
-        _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), order), alpha);
-    _mm256_storeu_ps(out, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)), scale));
-    _mm256_storeu_ps(out + 8, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8))), scale));
-  }
-  return x;
-}
-
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
-#endif
-
-}  // namespace
-
-void ConvertTexelRow(const std::uint8_t* p, int width, bool hasAlpha, float* out, TexelConversion how) {
-  int x = 0;
-#if defined(__x86_64__) || defined(__i386__)
-  if (how == TexelConversion::Widest && HasAvx2()) x = ConvertTexelsAvx2(p, width, hasAlpha, out);
-  p += 4 * x;
-  out += 4 * x;
-#endif
-#if defined(__SSE2__)
-  if (how != TexelConversion::Table) {
-    // Each byte × (1 / 255) in float, as the table holds it, four channels at
-    // a time, then B, G, R, A turned to R, G, B, A.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128 scale = _mm_set1_ps(1.0f / 255.0f);
-    const __m128 opaque = hasAlpha ? _mm_setzero_ps() : _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
-    for (; x < width; ++x, p += 4, out += 4) {
-      int texel;
-      std::memcpy(&texel, p, 4);
-      __m128i channels = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(texel), zero), zero);
-      __m128 c = _mm_mul_ps(_mm_cvtepi32_ps(channels), scale);
-      c = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 0, 1, 2));
-      c = _mm_or_ps(_mm_andnot_ps(opaque, c), _mm_and_ps(opaque, _mm_set1_ps(1.0f)));
-      _mm_storeu_ps(out, c);
-    }
-  }
-#endif
-  for (; x < width; ++x, p += 4, out += 4) {
-    out[0] = kChannel.value[p[2]];
-    out[1] = kChannel.value[p[1]];
-    out[2] = kChannel.value[p[0]];
-    out[3] = hasAlpha ? kChannel.value[p[3]] : 1.0f;
-  }
-}
-
-void SamplerUnit::ConvertTexels(int y0, int y1) {
-  for (int y = y0; y < y1; ++y)
-    ConvertTexelRow(bits + static_cast<std::ptrdiff_t>(y) * pitch, width, hasAlpha,
-                    texelStore.data() + static_cast<std::size_t>(y) * width * 4);
+  inlineReads = false;
 }
 
 const SamplerRead* ReadOf(const SamplerUnit* unit) { return unit; }

@@ -102,11 +102,10 @@ struct SamplerRead {
   bool linear = false;
   DWORD addressU = 0, addressV = 0;
   hlsl::float4 borderColour;
-  // Level 0 as the sampler reads it, R, G, B, A floats a texel, rows after
-  // one another: prepared by each draw on the fast path for the registers its
-  // pixel program reads, which then read through SampleInline; null on the
-  // reference path, whose reads are Sample's.
-  const float* texels = nullptr;
+  // Set by each draw on the fast path for the registers its pixel program
+  // reads, which then read `bits` through SampleInline and SampleLanes; false
+  // on the reference path, whose reads are Sample's.
+  bool inlineReads = false;
 };
 
 struct SamplerUnit;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "platform/d3d9/SampleInline.h"
 #include "platform/d3d9/Shader.h"
@@ -304,12 +305,12 @@ struct Halves<8> {
 };
 }  // namespace lanes_detail
 
-// tex2D of W lanes from a draw's prepared texels: SampleInline's operations
-// on the same values, the addressing of all lanes at once (in double, as
-// there). The texels of four lanes at a time are loaded and weighted four
-// channels at a time, each lane's channels a block of a vector (LoadBlocks),
-// and the results transposed into the lanes. A lane whose texels are not all
-// inside the texture reads through Sample.
+// tex2D of W lanes from the texture's bytes on a draw that reads inline:
+// SampleInline's operations on the same values, the addressing of all lanes
+// at once (in double, as there). Each lane's texels are loaded as 32-bit
+// lanes and their channels turned into floats and weighted a channel of all
+// lanes at a time. A lane whose texels are not all inside the texture reads
+// through Sample.
 template <int W>
 ZORAL_LANE vec4<FloatLanes<W>> SampleLanes(const d3d9::SamplerRead* read, const d3d9::SamplerUnit* unit,
                                            vec2<FloatLanes<W>> uv) {
@@ -321,8 +322,8 @@ ZORAL_LANE vec4<FloatLanes<W>> SampleLanes(const d3d9::SamplerRead* read, const 
     c.z.v[j] = t.z;
     c.w.v[j] = t.w;
   };
-  // The lanes' texel offsets below are 32-bit.
-  if (!read || !read->texels || static_cast<long long>(read->width) * read->height > (1LL << 29)) {
+  // The lanes' byte offsets below are 32-bit.
+  if (!read || !read->inlineReads || static_cast<long long>(read->pitch) * read->height > (1LL << 31) - 8) {
     for (int j = 0; j < W; ++j) sampleLane(j);
     return c;
   }
@@ -377,44 +378,52 @@ ZORAL_LANE vec4<FloatLanes<W>> SampleLanes(const d3d9::SamplerRead* read, const 
     for (int j = 0; j < W; ++j) sampleLane(j);
     return c;
   }
-  // Each lane's first texel, as an offset in floats; a lane outside reads
+  // Each lane's first texel, as an offset in bytes; a lane outside reads
   // texel (0, 0), which is inside when any lane is, and is replaced below.
-  const U first = (uy * static_cast<std::uint32_t>(read->width) + ux) * 4u;
+  const U first = uy * static_cast<std::uint32_t>(read->pitch) + ux * 4u;
   const I at = reinterpret_cast<I>(first) & ~outside.v;
-  const float* texels = read->texels;
-  FloatLanes<W> r[4];
-  auto load = [&](int b, std::ptrdiff_t offset) __attribute__((always_inline)) {
-    return LoadBlocks<W>([&](int q) __attribute__((always_inline)) { return texels + at[4 * q + b] + offset; });
-  };
-  auto lerp = [](FloatLanes<W> a, FloatLanes<W> b, FloatLanes<W> t) __attribute__((always_inline)) { return a + (b - a) * t; };
-  if (!read->linear) {
-    for (int b = 0; b < 4; ++b) r[b] = load(b, 0);
-  } else {
-    // Both fractions +0 in every lane (bits, not a float comparison: see above).
-    if (AllZero(BitsOf(fx) | BitsOf(fy))) {
-      // The texels themselves: a + (b − a) · 0 is a for the finite texels of
-      // bytes.
-      for (int b = 0; b < 4; ++b) r[b] = load(b, 0);
-    } else {
-      const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(read->width) * 4;
-      auto weights = [](FloatLanes<W> f, int b) __attribute__((always_inline)) {
-        switch (b) {
-          case 0: return BroadcastInBlocks<0, W>(f);
-          case 1: return BroadcastInBlocks<1, W>(f);
-          case 2: return BroadcastInBlocks<2, W>(f);
-          default: return BroadcastInBlocks<3, W>(f);
-        }
+  const std::uint8_t* bits = read->bits;
+  // The texels at `offset` from each lane's first, as 32-bit lanes of B, G,
+  // R, A bytes (alpha 255 without it, which gives 1 exactly).
+  const std::uint32_t opaque = read->hasAlpha ? 0 : 0xFF000000u;
+  auto texels = [&](std::ptrdiff_t offset) __attribute__((always_inline)) {
+    return [&]<std::size_t... J>(std::index_sequence<J...>) __attribute__((always_inline)) {
+      auto texel = [&](std::size_t j) __attribute__((always_inline)) {
+        std::uint32_t t;
+        __builtin_memcpy(&t, bits + at[j] + offset, 4);
+        return t;
       };
-      for (int b = 0; b < 4; ++b) {
-        const FloatLanes<W> wx = weights(fx, b), wy = weights(fy, b);
-        // Lerp(x, y, t) = x + (y − x) · t: the two rows across, then down.
-        const FloatLanes<W> upper = lerp(load(b, 0), load(b, 4), wx);
-        const FloatLanes<W> lower = lerp(load(b, row), load(b, row + 4), wx);
-        r[b] = lerp(upper, lower, wy);
-      }
+      return IntLanes<W>(reinterpret_cast<I>(U{texel(J)...} | opaque));
+    }(std::make_index_sequence<W>{});
+  };
+  // Channel `shift` of each lane's texel as a float: the byte × (1 / 255), as
+  // Sample's table holds it.
+  auto channel = [](IntLanes<W> t, int shift) __attribute__((always_inline)) {
+    const I byte = reinterpret_cast<I>((reinterpret_cast<U>(t.v) >> shift) & 0xFFu);
+    return FloatLanes<W>(__builtin_convertvector(byte, typename FloatLanes<W>::R)) * FloatLanes<W>(d3d9::kByteScale);
+  };
+  // R, G, B, A are bytes 2, 1, 0, 3.
+  constexpr int kShift[4] = {16, 8, 0, 24};
+  FloatLanes<W> r[4];
+  if (!read->linear || AllZero(BitsOf(fx) | BitsOf(fy))) {
+    // The texel itself; when linear, both fractions are +0 in every lane
+    // (bits, not a float comparison: see above), and a + (b − a) · 0 is a
+    // for the finite texels of bytes.
+    const IntLanes<W> a = texels(0);
+    for (int k = 0; k < 4; ++k) r[k] = channel(a, kShift[k]);
+  } else {
+    const std::ptrdiff_t row = read->pitch;
+    const IntLanes<W> a = texels(0), b = texels(4), d = texels(row), e = texels(row + 4);
+    auto lerp = [](FloatLanes<W> x, FloatLanes<W> y, FloatLanes<W> t) __attribute__((always_inline)) {
+      return x + (y - x) * t;
+    };
+    for (int k = 0; k < 4; ++k) {
+      // Lerp(x, y, t) = x + (y − x) · t: the two rows across, then down.
+      const FloatLanes<W> upper = lerp(channel(a, kShift[k]), channel(b, kShift[k]), fx);
+      const FloatLanes<W> lower = lerp(channel(d, kShift[k]), channel(e, kShift[k]), fx);
+      r[k] = lerp(upper, lower, fy);
     }
   }
-  TransposeBlocks(r);
   c = {r[0], r[1], r[2], r[3]};
   if (!AllZero(outside)) {
     for (int j = 0; j < W; ++j)

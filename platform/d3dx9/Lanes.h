@@ -265,11 +265,6 @@ ZORAL_LANE void TransposeBlocks(FloatLanes<W> (&r)[4]) {
   r[2] = InBlocks<0, 1, 4, 5>(t2, t3);
   r[3] = InBlocks<2, 3, 6, 7>(t2, t3);
 }
-// Element K of every block of v, in all four of the block's places.
-template <int K, int W>
-ZORAL_LANE FloatLanes<W> BroadcastInBlocks(FloatLanes<W> v) {
-  return lanes_detail::InBlocks<K, K, K, K>(v, v);
-}
 
 // The lanes' width of a float type: 1 for float.
 template <class F>

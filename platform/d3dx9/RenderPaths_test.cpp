@@ -275,15 +275,13 @@ void Bind(d3d9::SamplerUnit& unit, T* texture, D* device) {
   unit.texture = d3d9::Bound<d3d9::Texture>(d3d9::TextureOf(texture, d3d9::DeviceOf(device)));
   unit.states.border = 0x80FF2040;
 }
-// The unit's states, and its texels prepared as a fast draw prepares them.
+// The unit's states, read inline as a fast draw reads it.
 void SetStates(d3d9::SamplerUnit& unit, DWORD filter, DWORD modeU, DWORD modeV) {
   unit.states.magFilter = unit.states.minFilter = filter;
   unit.states.addressU = modeU;
   unit.states.addressV = modeV;
   unit.Refresh();
-  unit.ReserveTexels();
-  unit.ConvertTexels(0, unit.height);
-  unit.texels = unit.texelStore.data();
+  unit.inlineReads = true;
 }
 
 TEST_F(RenderPaths, InlineReadsGiveSampleBitsForEveryStateAndCoordinate) {
@@ -344,18 +342,38 @@ __attribute__((flatten, target("avx512f,avx512dq,avx512bw,avx512vl"))) void Read
 }
 constexpr ReadLanesFn kReadLanes[hlsl::kLaneIsas] = {ReadPortable, ReadSse4, ReadAvx2, ReadAvx512};
 
+// A texture 256 texels wide whose columns hold every byte value in every
+// channel (each channel of column x a different rotation of x).
+ComRef<IDirect3DTexture9> EveryByteTexture(IDirect3DDevice9* device, UINT height, D3DFORMAT format) {
+  ComRef<IDirect3DTexture9> texture;
+  EXPECT_EQ(device->CreateTexture(256, height, 1, 0, format, D3DPOOL_MANAGED, texture.put(), nullptr), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  texture->LockRect(0, &locked, nullptr, 0);
+  for (UINT y = 0; y < height; ++y)
+    for (UINT x = 0; x < 256; ++x)
+      for (UINT c = 0; c < 4; ++c)
+        static_cast<std::uint8_t*>(locked.pBits)[y * locked.Pitch + x * 4 + c] =
+            static_cast<std::uint8_t>(x * (2 * c + 1) + 64 * c + 7 * y);
+  texture->UnlockRect(0);
+  return texture;
+}
+
 // Lanes all inside at texel centres (both fractions 0, the texels
 // themselves), inside off the centres, one lane of a block outside (beyond an
 // edge, NaN, huge) among inside ones at and off the centres, and the mixed
-// coordinates of Coordinates.
+// coordinates of Coordinates; on textures of every format the sampler reads,
+// one of them with every byte value in every channel.
 TEST_F(RenderPaths, LaneReadsGiveSampleBitsForEveryStateAndBlockOfCoordinates) {
   std::mt19937 random(9);
-  const TextureSize textures[] = {{1, 1, D3DFMT_A8R8G8B8}, {2, 3, D3DFMT_X8R8G8B8}, {16, 8, D3DFMT_A8R8G8B8},
-                                  {37, 23, D3DFMT_X8R8G8B8}};
+  std::vector<TextureSize> textures;
+  for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8})
+    for (auto [width, height] : {std::pair<UINT, UINT>{1, 1}, {2, 3}, {16, 8}, {37, 23}, {256, 3}})
+      textures.push_back({width, height, format});
   const hlsl::LaneIsaKept kept;
   int reads = 0;
   for (const TextureSize& t : textures) {
-    auto texture = NoiseTexture(device_.get(), t.width, t.height, t.format, t.width * 17 + t.height);
+    auto texture = t.width == 256 ? EveryByteTexture(device_.get(), t.height, t.format)
+                                  : NoiseTexture(device_.get(), t.width, t.height, t.format, t.width * 17 + t.height);
     d3d9::SamplerUnit unit;
     Bind(unit, texture.get(), device_.get());
     std::vector<float> u, v;
