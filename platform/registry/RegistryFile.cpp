@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <pwd.h>
 #include <sys/file.h>
@@ -109,11 +110,6 @@ FileIdentity IdentityOf(const struct stat& st, std::uint64_t generation) {
           Nanoseconds(st.st_ctim)};
 }
 
-void SyncFolder(const std::filesystem::path& folder) {
-  Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir) fsync(dir.get());
-}
-
 // The file a path names once symbolic links are followed, also when the last
 // link points at a file not made yet; the path itself when the links loop.
 std::string LinkTarget(const std::string& path) {
@@ -144,13 +140,11 @@ bool IsTempCopyName(std::string_view name, std::string_view prefix) {
 }
 
 // Removes the temporary copies that writers killed before their rename left
-// behind: regular files (no links, no folders) of the copies' form. Only under
-// the exclusive lock: then no writer is between its copy and its rename.
-void RemoveStaleTempCopies(const std::filesystem::path& file) {
-  const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+// behind from the file's open folder: regular files (no links, no folders) of
+// the copies' form. Only under the exclusive lock: then no writer is between
+// its copy and its rename.
+void RemoveStaleTempCopies(const Fd& dir, const std::filesystem::path& file) {
   const std::string prefix = file.filename().string() + std::string(kTempInfix);
-  Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir) return;
   ForEachFolderEntry(dir.get(), [&](const char* name) {
     if (!IsTempCopyName(name, prefix)) return true;
     struct stat st {};
@@ -195,17 +189,21 @@ LONG RegistryFile::Read(const std::function<LONG(const Tree&)>& read) {
 LONG RegistryFile::Change(const std::function<LONG(Tree&)>& change) {
   std::lock_guard lock(mutex_);
   const std::string path = LinkTarget(PathLocked());
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  FileLock fileLock(path, true);
-  if (!fileLock.ok()) return ERROR_CANTWRITE;
-  const std::uint64_t generation = fileLock.Generation();
+  std::optional<FileLock> fileLock(std::in_place, path, true);
+  if (!fileLock->ok()) {
+    // The first change makes the file's folders.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    fileLock.emplace(path, true);
+    if (!fileLock->ok()) return ERROR_CANTWRITE;
+  }
+  const std::uint64_t generation = fileLock->Generation();
   if (LONG rc = Refresh(path, generation); rc != ERROR_SUCCESS) return rc;
 
   Tree changed = tree_;
   if (LONG rc = change(changed); rc != ERROR_SUCCESS) return rc;
   if (changed == tree_) return ERROR_SUCCESS;
-  fileLock.SetGeneration(generation + 1);
+  fileLock->SetGeneration(generation + 1);
   if (LONG rc = WriteThrough(path, FormatRegFile(changed), generation + 1); rc != ERROR_SUCCESS) return rc;
   tree_ = std::move(changed);
   return ERROR_SUCCESS;
@@ -216,18 +214,32 @@ LONG RegistryFile::Refresh(const std::string& path, std::uint64_t generation) {
     loaded_.reset();
     loadedPath_ = path;
   }
-  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // The file is opened only to be read: most calls find it as it was.
   FileIdentity id{generation};
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    id = IdentityOf(st, generation);
+    mode_ = st.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    loaded_.reset();
+    return ERROR_CANTREAD;
+  } else {
+    mode_ = 0644;
+  }
+  if (loaded_ == id) return bad_ ? ERROR_BADDB : ERROR_SUCCESS;
+
+  // What is read is the file opened here, whatever the path named a moment ago.
+  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  id = FileIdentity{generation};
+  mode_ = 0644;
   if (fd) {
-    struct stat st {};
     if (fstat(fd.get(), &st) != 0) return ERROR_CANTREAD;
     id = IdentityOf(st, generation);
+    mode_ = st.st_mode & 07777;
   } else if (errno != ENOENT) {
     loaded_.reset();
     return ERROR_CANTREAD;
   }
-  if (loaded_ == id) return bad_ ? ERROR_BADDB : ERROR_SUCCESS;
-
   std::string text;
   if (fd && !ReadAll(fd.get(), text)) {
     loaded_.reset();
@@ -244,23 +256,27 @@ LONG RegistryFile::Refresh(const std::string& path, std::uint64_t generation) {
 LONG RegistryFile::WriteThrough(const std::string& path, const std::string& text, std::uint64_t generation) {
   // Whatever happens below, the next call reads the file again.
   loaded_.reset();
-  RemoveStaleTempCopies(path);
+  // One open of the folder serves the purge and, after the rename, its flush.
+  const std::filesystem::path file(path);
+  const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+  Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir) RemoveStaleTempCopies(dir, file);
   std::string temp = path + std::string(kTempInfix) + std::string(kTempSuffixLength, 'X');
   Fd fd(mkostemp(temp.data(), O_CLOEXEC));
   if (!fd) return ERROR_CANTWRITE;
-  struct stat old {};
-  mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-  bool ok = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), text) && fsync(fd.get()) == 0 &&
+  // The file keeps the mode it had when this change read it.
+  bool ok = fchmod(fd.get(), mode_) == 0 && WriteAll(fd.get(), text) && fsync(fd.get()) == 0 &&
             rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
     unlink(temp.c_str());
     return ERROR_CANTWRITE;
   }
-  auto folder = std::filesystem::path(path).parent_path();
-  SyncFolder(folder.empty() ? "." : folder);
+  if (dir) fsync(dir.get());
 
+  // The copy just renamed is what this process knows; a file another process
+  // puts there afterwards differs from it.
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0) loaded_ = IdentityOf(st, generation);
+  if (fstat(fd.get(), &st) == 0) loaded_ = IdentityOf(st, generation);
   bad_ = false;
   return ERROR_SUCCESS;
 }

@@ -71,6 +71,48 @@ TEST(RegistryFile, SeesChangesMadeBehindItsBack) {
   EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "v"), 2);
 }
 
+// The copy in memory is used while the file is the one this process last read
+// or wrote; a file of the same size put there right after, by another process
+// through the registry or by another program renaming its own over it, is not.
+TEST(RegistryFile, FilesOfTheSameSizeReplacingOurWriteAreSeen) {
+  testing_support::PrivateRegistry registry;
+  ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "A", "v", 1), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "v"), 1);
+
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) _exit(SetDword(HKEY_CURRENT_USER, "A", "v", 2) == ERROR_SUCCESS ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "v"), 2);
+
+  ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "A", "v", 3), ERROR_SUCCESS);
+  std::string text = registry.Text();
+  const auto at = text.find("dword:00000003");
+  ASSERT_NE(at, std::string::npos);
+  text[at + 13] = '4';
+  const auto other = registry.dir().Write("other.reg", text);
+  std::filesystem::rename(other, registry.path());
+  EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "v"), 4);
+  // And a change applies to that file.
+  ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "A", "w", 5), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "v"), 4);
+}
+
+TEST(RegistryFile, AChangeKeepsTheFilesPermissions) {
+  testing_support::PrivateRegistry registry;
+  namespace fs = std::filesystem;
+  ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "A", "v", 1), ERROR_SUCCESS);
+  EXPECT_EQ(fs::status(registry.path()).permissions(), fs::perms(0644));
+  for (const auto mode : {fs::perms(0600), fs::perms(0640)}) {
+    fs::permissions(registry.path(), mode);
+    ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "A", "v", static_cast<DWORD>(mode)), ERROR_SUCCESS);
+    EXPECT_EQ(fs::status(registry.path()).permissions(), mode);
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "v"), static_cast<long long>(mode));
+  }
+}
+
 TEST(RegistryFile, MalformedFileIsReportedAndLeftAlone) {
   testing_support::PrivateRegistry registry;
   const std::string broken = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n\"v\"=dword:zz\n";
