@@ -1,6 +1,5 @@
 #include "platform/registry/RegFormat.h"
 
-#include <cstdio>
 
 #include "platform/base/guid.h"
 #include "platform/base/hresult.h"
@@ -10,77 +9,142 @@
 namespace platform::registry {
 namespace {
 
-// ---- Writing
+// ---- Writing: straight into one buffer, without a string per piece.
 
 constexpr std::size_t kHexLineWidth = 76;
+constexpr char kHexDigits[] = "0123456789abcdef";
 
-std::string Quoted(std::u16string_view text) {
-  std::string out = "\"";
-  for (char c : WideToUtf8(text)) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;  // only value names get here with line breaks
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-  }
-  return out + '"';
+bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool IsPair(std::u16string_view text, std::size_t i) {
+  return text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+         text[i + 1] <= 0xDFFF;
 }
 
-// A REG_SZ that reads back the same when written as "text".
-bool IsPlainText(const Value& value) {
+// Appends the text as UTF-8, a lone surrogate as U+FFFD (as WideToUtf8 does);
+// `escape` writes \\, \", \n and \r as a quoted text holds them.
+void AppendUtf8(std::string& out, std::u16string_view text, bool escape) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t code = text[i];
+    if (IsPair(text, i)) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (IsSurrogate(text[i])) {
+      code = 0xFFFD;
+    }
+    if (code < 0x80) {
+      if (escape) {
+        switch (code) {
+          case '\\': out += "\\\\"; continue;
+          case '"': out += "\\\""; continue;
+          case '\n': out += "\\n"; continue;  // only value names get here with line breaks
+          case '\r': out += "\\r"; continue;
+          default: break;
+        }
+      }
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      const char bytes[] = {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+      out.append(bytes, 2);
+    } else if (code < 0x10000) {
+      const char bytes[] = {static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+                            static_cast<char>(0x80 | (code & 0x3F))};
+      out.append(bytes, 3);
+    } else {
+      const char bytes[] = {static_cast<char>(0xF0 | (code >> 18)), static_cast<char>(0x80 | ((code >> 12) & 0x3F)),
+                            static_cast<char>(0x80 | ((code >> 6) & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
+      out.append(bytes, 4);
+    }
+  }
+}
+
+void AppendQuoted(std::string& out, std::u16string_view text) {
+  out += '"';
+  AppendUtf8(out, text, true);
+  out += '"';
+}
+
+// A REG_SZ that reads back the same when written as "text": one NUL at the end,
+// none before it, no line breaks and no lone surrogates (which would read back
+// as U+FFFD).
+bool IsPlainText(const Value& value, std::u16string& units) {
   if (value.type != REG_SZ || value.data.size() < 2 || value.data.size() % 2) return false;
-  std::u16string units = UnitsOfBytes(value.data);
+  units = UnitsOfBytes(value.data);
   if (units.back() != u'\0') return false;
   units.pop_back();
-  if (units.find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string::npos) return false;
-  return Utf8ToWide(WideToUtf8(units)) == units;  // no unpaired surrogates
-}
-
-void AppendHex(std::string& out, std::string line, const std::vector<BYTE>& data) {
-  char hex[4];
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    std::snprintf(hex, sizeof hex, "%02x", data[i]);
-    std::string piece = hex;
-    if (i + 1 < data.size()) piece += ',';
-    if (line.size() + piece.size() > kHexLineWidth) {
-      out += line + "\\\n";
-      line = "  ";
-    }
-    line += piece;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t c = units[i];
+    if (c == u'\0' || c == u'\r' || c == u'\n') return false;
+    if (IsPair(units, i)) ++i;
+    else if (IsSurrogate(c)) return false;
   }
-  out += line + '\n';
+  return true;
 }
 
-void AppendValue(std::string& out, const Value& value) {
-  std::string line = value.name.empty() ? "@=" : Quoted(value.name) + '=';
-  if (IsPlainText(value)) {
-    auto units = UnitsOfBytes(value.data);
-    units.pop_back();
-    out += line + Quoted(units) + '\n';
+void AppendHexNumber(std::string& out, DWORD n, int minDigits) {
+  char digits[8];
+  int count = 0;
+  do {
+    digits[count++] = kHexDigits[n & 0xF];
+    n >>= 4;
+  } while (n != 0 || count < minDigits);
+  while (count > 0) out += digits[--count];
+}
+
+// The data as comma-separated hex bytes after the line begun at `lineStart`;
+// a line that would pass kHexLineWidth ends in a backslash and the data goes
+// on, indented, on the next.
+void AppendHex(std::string& out, std::size_t lineStart, const std::vector<BYTE>& data) {
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const std::size_t piece = i + 1 < data.size() ? 3 : 2;
+    if (out.size() - lineStart + piece > kHexLineWidth) {
+      out += "\\\n";
+      lineStart = out.size();
+      out += "  ";
+    }
+    out += kHexDigits[data[i] >> 4];
+    out += kHexDigits[data[i] & 0xF];
+    if (piece == 3) out += ',';
+  }
+  out += '\n';
+}
+
+void AppendValue(std::string& out, const Value& value, std::u16string& units) {
+  const std::size_t lineStart = out.size();
+  if (value.name.empty()) {
+    out += '@';
+  } else {
+    AppendQuoted(out, value.name);
+  }
+  out += '=';
+  if (IsPlainText(value, units)) {
+    AppendQuoted(out, units);
+    out += '\n';
     return;
   }
   if (value.type == REG_DWORD && value.data.size() == 4) {
-    char text[16];
-    std::snprintf(text, sizeof text, "dword:%08x",
-                  value.data[0] | value.data[1] << 8 | value.data[2] << 16 | static_cast<DWORD>(value.data[3]) << 24);
-    out += line + text + '\n';
+    out += "dword:";
+    AppendHexNumber(out,
+                    value.data[0] | value.data[1] << 8 | value.data[2] << 16 | static_cast<DWORD>(value.data[3]) << 24,
+                    8);
+    out += '\n';
     return;
   }
   if (value.type == REG_BINARY) {
-    line += "hex:";
+    out += "hex:";
   } else {
-    char prefix[24];
-    std::snprintf(prefix, sizeof prefix, "hex(%x):", value.type);
-    line += prefix;
+    out += "hex(";
+    AppendHexNumber(out, value.type, 1);
+    out += "):";
   }
-  AppendHex(out, std::move(line), value.data);
+  AppendHex(out, lineStart, value.data);
 }
 
-void AppendSection(std::string& out, const std::string& path, const Key& key) {
-  out += '[' + path + "]\n";
-  for (const auto& value : key.values()) AppendValue(out, value);
+// `units`: a buffer for string data, reused from value to value.
+void AppendSection(std::string& out, std::string_view path, const Key& key, std::u16string& units) {
+  out += '[';
+  out += path;
+  out += "]\n";
+  for (const auto& value : key.values()) AppendValue(out, value, units);
   out += '\n';
 }
 
@@ -89,7 +153,7 @@ void AppendSection(std::string& out, const std::string& path, const Key& key) {
 // sections below it make it again, in the same place. So each section written
 // stands for one that the file read must have held, and a write stays
 // proportional to what was read.
-void AppendSubtree(std::string& out, std::string path, const Key& top) {
+void AppendSubtree(std::string& out, std::string& path, const Key& top, std::u16string& units) {
   struct Level {
     const Key* key;
     std::size_t next;        // the subkey to visit next
@@ -105,8 +169,8 @@ void AppendSubtree(std::string& out, std::string path, const Key& top) {
     const Key& sub = level.key->subkeys()[level.next++];
     path.resize(level.pathLength);
     path += '\\';
-    path += WideToUtf8(sub.name());
-    if (!sub.values().empty() || sub.subkeys().empty()) AppendSection(out, path, sub);
+    AppendUtf8(path, sub.name(), false);
+    if (!sub.values().empty() || sub.subkeys().empty()) AppendSection(out, path, sub, units);
     levels.push_back({&sub, 0, path.size()});
   }
 }
@@ -277,12 +341,17 @@ std::vector<std::string_view> Lines(std::string_view text) {
 }  // namespace
 
 std::string FormatRegFile(const Tree& tree) {
-  std::string out = std::string(kRegFileHeader) + "\n\n";
+  std::string out;
+  out.reserve(4096);
+  out += kRegFileHeader;
+  out += "\n\n";
+  std::string path;
+  std::u16string units;
   for (Root r : {Root::LocalMachine, Root::CurrentUser, Root::Users}) {
     const Key& root = tree.root(r);
-    std::string path(RootName(r));
-    if (!root.values().empty()) AppendSection(out, path, root);
-    AppendSubtree(out, path, root);
+    path = RootName(r);
+    if (!root.values().empty()) AppendSection(out, path, root, units);
+    AppendSubtree(out, path, root, units);
   }
   return out;
 }
