@@ -64,17 +64,21 @@ struct Target {
 LONG Begin(std::string_view call, HKEY key, OptionalText subKey, Target& target) {
   auto base = KeyHandles::Instance().Find(key);
   auto names = SplitSubKey(subKey);
-  std::string subject;
-  if (base) {
-    target = {*base, names ? *names : std::vector<std::u16string>{}};
-    subject = PathText(target.path());
-    if (!names) subject += '\\' + WideToUtf8(subKey);
+  if (base) target = {std::move(*base), names ? std::move(*names) : std::vector<std::u16string>{}};
+  // The subject, the key's path as text, is made only while a rule or hold
+  // could act on the call.
+  if (fault::Armed(call)) {
+    std::string subject;
+    if (base) {
+      subject = PathText(target.path());
+      if (!names) subject += '\\' + WideToUtf8(subKey);
+    }
+    if (auto code = fault::Take(call, subject)) return *code;
   }
-  if (auto code = fault::Take(call, subject)) return *code;
   if (!base) return ERROR_INVALID_HANDLE;
   if (!names) return ERROR_BAD_PATHNAME;
-  if (base->path.names.size() + names->size() > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
-  for (const auto& name : *names)
+  if (target.base.path.names.size() + target.sub.size() > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
+  for (const auto& name : target.sub)
     if (!StorableKeyName(name)) return ERROR_INVALID_PARAMETER;
   return ERROR_SUCCESS;
 }
@@ -89,27 +93,37 @@ bool BaseGone(const Tree& tree, const Target& target) {
   return !target.base.predefined && !tree.Find(target.base.path);
 }
 
+// The key the handle names, then the names below it: one walk from the root.
+template <class K>
+K* FindBelow(K* key, const std::vector<std::u16string>& names) {
+  for (const auto& name : names)
+    if (!key || !(key = key->Find(name))) return nullptr;
+  return key;
+}
+
 // The roots always exist, even HKEY_CLASSES_ROOT before anything was written
 // under it: it then reads as an empty key.
 const Key* FindTarget(const Tree& tree, const Target& target, LONG& rc) {
   static const Key kEmpty;
-  if (BaseGone(tree, target)) {
+  const Key* base = tree.Find(target.base.path);
+  if (!base && !target.base.predefined) {
     rc = ERROR_KEY_DELETED;
     return nullptr;
   }
-  if (const Key* key = tree.Find(target.path())) return key;
+  if (const Key* key = FindBelow(base, target.sub)) return key;
   if (target.atRoot()) return &kEmpty;
   rc = ERROR_FILE_NOT_FOUND;
   return nullptr;
 }
 
 Key* FindTarget(Tree& tree, const Target& target, LONG& rc) {
-  if (BaseGone(tree, target)) {
+  Key* base = tree.Find(target.base.path);
+  if (!base && !target.base.predefined) {
     rc = ERROR_KEY_DELETED;
     return nullptr;
   }
-  if (target.atRoot()) return &tree.FindOrCreate(target.base.path);
-  if (Key* key = tree.Find(target.path())) return key;
+  if (target.atRoot()) return base ? base : &tree.FindOrCreate(target.base.path);
+  if (Key* key = FindBelow(base, target.sub)) return key;
   rc = ERROR_FILE_NOT_FOUND;
   return nullptr;
 }
@@ -185,8 +199,10 @@ LONG CreateKey(std::string_view call, HKEY key, OptionalText subKey, std::u16str
 }
 
 LONG CloseKey(HKEY key) {
-  auto open = KeyHandles::Instance().Find(key);
-  if (auto code = fault::Take("RegCloseKey", open ? PathText(open->path) : std::string())) return *code;
+  if (fault::Armed("RegCloseKey")) {
+    auto open = KeyHandles::Instance().Find(key);
+    if (auto code = fault::Take("RegCloseKey", open ? PathText(open->path) : std::string())) return *code;
+  }
   return KeyHandles::Instance().Close(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
