@@ -21,8 +21,13 @@ bool IsPair(std::u16string_view text, std::size_t i) {
 }
 
 // Appends the text as UTF-8, a lone surrogate as U+FFFD (as WideToUtf8 does);
-// `escape` writes \\, \", \n and \r as a quoted text holds them.
+// `escape` writes \\, \", \n and \r as a quoted text holds them. Writes into
+// room made at once (a unit takes at most three bytes, a pair four), not byte
+// by byte.
 void AppendUtf8(std::string& out, std::u16string_view text, bool escape) {
+  const std::size_t start = out.size();
+  out.resize(start + 3 * text.size());
+  char* p = out.data() + start;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t code = text[i];
     if (IsPair(text, i)) {
@@ -32,29 +37,29 @@ void AppendUtf8(std::string& out, std::u16string_view text, bool escape) {
       code = 0xFFFD;
     }
     if (code < 0x80) {
-      if (escape) {
-        switch (code) {
-          case '\\': out += "\\\\"; continue;
-          case '"': out += "\\\""; continue;
-          case '\n': out += "\\n"; continue;  // only value names get here with line breaks
-          case '\r': out += "\\r"; continue;
-          default: break;
-        }
+      const char c = static_cast<char>(code);
+      if (escape && (c == '\\' || c == '"' || c == '\n' || c == '\r')) {
+        // Only value names get here with line breaks.
+        *p++ = '\\';
+        *p++ = c == '\n' ? 'n' : c == '\r' ? 'r' : c;
+      } else {
+        *p++ = c;
       }
-      out += static_cast<char>(code);
     } else if (code < 0x800) {
-      const char bytes[] = {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
-      out.append(bytes, 2);
+      *p++ = static_cast<char>(0xC0 | (code >> 6));
+      *p++ = static_cast<char>(0x80 | (code & 0x3F));
     } else if (code < 0x10000) {
-      const char bytes[] = {static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
-                            static_cast<char>(0x80 | (code & 0x3F))};
-      out.append(bytes, 3);
+      *p++ = static_cast<char>(0xE0 | (code >> 12));
+      *p++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (code & 0x3F));
     } else {
-      const char bytes[] = {static_cast<char>(0xF0 | (code >> 18)), static_cast<char>(0x80 | ((code >> 12) & 0x3F)),
-                            static_cast<char>(0x80 | ((code >> 6) & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
-      out.append(bytes, 4);
+      *p++ = static_cast<char>(0xF0 | (code >> 18));
+      *p++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      *p++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (code & 0x3F));
     }
   }
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 void AppendQuoted(std::string& out, std::u16string_view text) {
@@ -92,20 +97,28 @@ void AppendHexNumber(std::string& out, DWORD n, int minDigits) {
 
 // The data as comma-separated hex bytes after the line begun at `lineStart`;
 // a line that would pass kHexLineWidth ends in a backslash and the data goes
-// on, indented, on the next.
+// on, indented, on the next. Written into room made at once: three characters
+// a byte, and four more for each line break (a line holds at least 24 bytes).
 void AppendHex(std::string& out, std::size_t lineStart, const std::vector<BYTE>& data) {
+  const std::size_t start = out.size();
+  out.resize(start + 3 * data.size() + 4 * (data.size() / 24 + 2) + 1);
+  char* const begin = out.data();
+  char* p = begin + start;
   for (std::size_t i = 0; i < data.size(); ++i) {
     const std::size_t piece = i + 1 < data.size() ? 3 : 2;
-    if (out.size() - lineStart + piece > kHexLineWidth) {
-      out += "\\\n";
-      lineStart = out.size();
-      out += "  ";
+    if (static_cast<std::size_t>(p - begin) - lineStart + piece > kHexLineWidth) {
+      *p++ = '\\';
+      *p++ = '\n';
+      lineStart = static_cast<std::size_t>(p - begin);
+      *p++ = ' ';
+      *p++ = ' ';
     }
-    out += kHexDigits[data[i] >> 4];
-    out += kHexDigits[data[i] & 0xF];
-    if (piece == 3) out += ',';
+    *p++ = kHexDigits[data[i] >> 4];
+    *p++ = kHexDigits[data[i] & 0xF];
+    if (piece == 3) *p++ = ',';
   }
-  out += '\n';
+  *p++ = '\n';
+  out.resize(static_cast<std::size_t>(p - begin));
 }
 
 void AppendValue(std::string& out, const Value& value, std::u16string& units) {
@@ -342,7 +355,12 @@ std::vector<std::string_view> Lines(std::string_view text) {
 
 std::string FormatRegFile(const Tree& tree) {
   std::string out;
-  out.reserve(4096);
+  FormatRegFile(tree, out);
+  return out;
+}
+
+void FormatRegFile(const Tree& tree, std::string& out) {
+  out.clear();
   out += kRegFileHeader;
   out += "\n\n";
   std::string path;
@@ -353,7 +371,6 @@ std::string FormatRegFile(const Tree& tree) {
     if (!root.values().empty()) AppendSection(out, path, root, units);
     AppendSubtree(out, path, root, units);
   }
-  return out;
 }
 
 std::optional<Tree> ParseRegFile(std::string_view text) {

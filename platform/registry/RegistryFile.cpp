@@ -113,6 +113,8 @@ FileIdentity IdentityOf(const struct stat& st, std::uint64_t generation) {
 // The file a path names once symbolic links are followed, also when the last
 // link points at a file not made yet; the path itself when the links loop.
 std::string LinkTarget(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;  // the common case, without a path object
   std::filesystem::path file(path);
   for (int hops = 0; hops < 40; ++hops) {
     std::error_code ec;
@@ -143,8 +145,9 @@ bool IsTempCopyName(std::string_view name, std::string_view prefix) {
 // behind from the file's open folder: regular files (no links, no folders) of
 // the copies' form. Only under the exclusive lock: then no writer is between
 // its copy and its rename.
-void RemoveStaleTempCopies(const Fd& dir, const std::filesystem::path& file) {
-  const std::string prefix = file.filename().string() + std::string(kTempInfix);
+void RemoveStaleTempCopies(const Fd& dir, std::string_view fileName) {
+  std::string prefix(fileName);
+  prefix += kTempInfix;
   ForEachFolderEntry(dir.get(), [&](const char* name) {
     if (!IsTempCopyName(name, prefix)) return true;
     struct stat st {};
@@ -204,7 +207,8 @@ LONG RegistryFile::Change(const std::function<LONG(Tree&)>& change) {
   if (LONG rc = change(changed); rc != ERROR_SUCCESS) return rc;
   if (changed == tree_) return ERROR_SUCCESS;
   fileLock->SetGeneration(generation + 1);
-  if (LONG rc = WriteThrough(path, FormatRegFile(changed), generation + 1); rc != ERROR_SUCCESS) return rc;
+  FormatRegFile(changed, text_);
+  if (LONG rc = WriteThrough(path, text_, generation + 1); rc != ERROR_SUCCESS) return rc;
   tree_ = std::move(changed);
   return ERROR_SUCCESS;
 }
@@ -257,11 +261,13 @@ LONG RegistryFile::WriteThrough(const std::string& path, const std::string& text
   // Whatever happens below, the next call reads the file again.
   loaded_.reset();
   // One open of the folder serves the purge and, after the rename, its flush.
-  const std::filesystem::path file(path);
-  const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir) RemoveStaleTempCopies(dir, file);
-  std::string temp = path + std::string(kTempInfix) + std::string(kTempSuffixLength, 'X');
+  if (dir) RemoveStaleTempCopies(dir, slash == std::string::npos ? path : std::string_view(path).substr(slash + 1));
+  std::string temp = path;
+  temp += kTempInfix;
+  temp.append(kTempSuffixLength, 'X');
   Fd fd(mkostemp(temp.data(), O_CLOEXEC));
   if (!fd) return ERROR_CANTWRITE;
   // The file keeps the mode it had when this change read it.

@@ -55,6 +55,7 @@ class RegistryFile {
   std::optional<FileIdentity> loaded_;  // nullopt: nothing read yet, or the cache is stale
   Tree tree_;
   bool bad_ = false;
+  std::string text_;  // the text last written, its room kept for the next
   unsigned mode_ = 0644;  // the file's permission bits when last looked at (0644 when missing)
 };
 
