@@ -116,13 +116,14 @@ const Key* FindTarget(const Tree& tree, const Target& target, LONG& rc) {
   return nullptr;
 }
 
-Key* FindTarget(Tree& tree, const Target& target, LONG& rc) {
+// `changed`: set when the root's keys had to be made (HKEY_CLASSES_ROOT's).
+Key* FindTarget(Tree& tree, const Target& target, LONG& rc, bool& changed) {
   Key* base = tree.Find(target.base.path);
   if (!base && !target.base.predefined) {
     rc = ERROR_KEY_DELETED;
     return nullptr;
   }
-  if (target.atRoot()) return base ? base : &tree.FindOrCreate(target.base.path);
+  if (target.atRoot()) return base ? base : &tree.FindOrCreate(target.base.path, &changed);
   if (Key* key = FindBelow(base, target.sub)) return key;
   rc = ERROR_FILE_NOT_FOUND;
   return nullptr;
@@ -149,10 +150,10 @@ LONG ChangeKey(std::string_view call, HKEY key, REGSAM needed, OptionalText valu
   Target target;
   if (LONG rc = BeginValue(call, key, valueName, target); rc != ERROR_SUCCESS) return rc;
   if (!Allows(target.base, needed)) return ERROR_ACCESS_DENIED;
-  return RegistryFile::Instance().Change([&](Tree& tree) {
+  return RegistryFile::Instance().Change([&](Tree& tree, bool& changed) {
     LONG rc = ERROR_SUCCESS;
-    Key* k = FindTarget(tree, target, rc);
-    return k ? change(*k) : rc;
+    Key* k = FindTarget(tree, target, rc, changed);
+    return k ? change(*k, changed) : rc;
   });
 }
 
@@ -185,11 +186,14 @@ LONG CreateKey(std::string_view call, HKEY key, OptionalText subKey, std::u16str
   if (options != REG_OPTION_NON_VOLATILE || !cls.empty()) return ERROR_INVALID_PARAMETER;
 
   bool created = false;
-  LONG rc = RegistryFile::Instance().Change([&](Tree& tree) {
+  LONG rc = RegistryFile::Instance().Change([&](Tree& tree, bool& changed) {
     LONG found = ERROR_SUCCESS;
-    Key* parent = FindTarget(tree, Target{target.base, {}}, found);
+    Key* parent = FindTarget(tree, Target{target.base, {}}, found, changed);
     if (!parent) return found;
-    for (const auto& name : target.sub) parent = &parent->FindOrAdd(name, &created);
+    for (const auto& name : target.sub) {
+      parent = &parent->FindOrAdd(name, &created);
+      changed = changed || created;
+    }
     return ERROR_SUCCESS;
   });
   if (rc != ERROR_SUCCESS) return rc;
@@ -216,15 +220,18 @@ LONG QueryValue(std::string_view call, HKEY key, OptionalText name, Value& out) 
 }
 
 LONG SetValue(std::string_view call, HKEY key, Value value) {
-  return ChangeKey(call, key, KEY_SET_VALUE, value.name.c_str(), [&](Key& k) {
-    k.SetValue(value);
+  return ChangeKey(call, key, KEY_SET_VALUE, value.name.c_str(), [&](Key& k, bool& changed) {
+    changed = k.SetValue(std::move(value)) || changed;
     return ERROR_SUCCESS;
   });
 }
 
 LONG DeleteValue(std::string_view call, HKEY key, OptionalText name) {
-  return ChangeKey(call, key, KEY_SET_VALUE, name,
-                   [&](Key& k) { return k.RemoveValue(name ? name : u"") ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND; });
+  return ChangeKey(call, key, KEY_SET_VALUE, name, [&](Key& k, bool& changed) {
+    if (!k.RemoveValue(name ? name : u"")) return ERROR_FILE_NOT_FOUND;
+    changed = true;
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG DeleteKey(std::string_view call, HKEY key, OptionalText subKey) {
@@ -235,7 +242,7 @@ LONG DeleteKey(std::string_view call, HKEY key, OptionalText subKey) {
   if (!subKey) return ERROR_INVALID_PARAMETER;
   KeyPath path = target.path();
   if (target.atRoot() || path.names.empty()) return ERROR_ACCESS_DENIED;
-  return RegistryFile::Instance().Change([&](Tree& tree) {
+  return RegistryFile::Instance().Change([&](Tree& tree, bool& changed) {
     if (BaseGone(tree, target)) return ERROR_KEY_DELETED;
     std::u16string name = path.names.back();
     path.names.pop_back();
@@ -243,7 +250,7 @@ LONG DeleteKey(std::string_view call, HKEY key, OptionalText subKey) {
     const Key* victim = parent ? parent->Find(name) : nullptr;
     if (!victim) return ERROR_FILE_NOT_FOUND;
     if (!victim->subkeys().empty()) return ERROR_ACCESS_DENIED;
-    parent->Remove(name);
+    changed = parent->Remove(name);
     return ERROR_SUCCESS;
   });
 }
@@ -253,22 +260,25 @@ LONG DeleteTree(std::string_view call, HKEY key, OptionalText subKey) {
   LONG rc = Begin(call, key, subKey, target);
   if (rc == ERROR_BAD_PATHNAME) return ERROR_FILE_NOT_FOUND;
   if (rc != ERROR_SUCCESS) return rc;
-  return RegistryFile::Instance().Change([&](Tree& tree) {
+  return RegistryFile::Instance().Change([&](Tree& tree, bool& changed) {
     LONG found = ERROR_SUCCESS;
     if (target.sub.empty()) {
       // Everything below the key goes; the key stays.
-      Key* k = FindTarget(tree, target, found);
+      Key* k = FindTarget(tree, target, found, changed);
       if (!k) return found;
-      k->ClearSubkeys();
-      k->ClearValues();
+      const bool subkeys = k->ClearSubkeys();
+      const bool values = k->ClearValues();
+      changed = changed || subkeys || values;
       return ERROR_SUCCESS;
     }
     Target parentTarget = target;
     std::u16string name = parentTarget.sub.back();
     parentTarget.sub.pop_back();
-    Key* parent = FindTarget(tree, parentTarget, found);
+    Key* parent = FindTarget(tree, parentTarget, found, changed);
     if (!parent) return found;
-    return parent->Remove(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    if (!parent->Remove(name)) return ERROR_FILE_NOT_FOUND;
+    changed = true;
+    return ERROR_SUCCESS;
   });
 }
 

@@ -1,5 +1,6 @@
 #include "platform/registry/RegistryFile.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -189,7 +190,7 @@ LONG RegistryFile::Read(const std::function<LONG(const Tree&)>& read) {
   return read(tree_);
 }
 
-LONG RegistryFile::Change(const std::function<LONG(Tree&)>& change) {
+LONG RegistryFile::Change(const std::function<LONG(Tree&, bool&)>& change) {
   std::lock_guard lock(mutex_);
   const std::string path = LinkTarget(PathLocked());
   std::optional<FileLock> fileLock(std::in_place, path, true);
@@ -203,14 +204,25 @@ LONG RegistryFile::Change(const std::function<LONG(Tree&)>& change) {
   const std::uint64_t generation = fileLock->Generation();
   if (LONG rc = Refresh(path, generation); rc != ERROR_SUCCESS) return rc;
 
-  Tree changed = tree_;
-  if (LONG rc = change(changed); rc != ERROR_SUCCESS) return rc;
-  if (changed == tree_) return ERROR_SUCCESS;
+#ifndef NDEBUG
+  // Debug builds hold what the change reports to a comparison of the whole
+  // content before and after it.
+  const Tree before = tree_;
+#endif
+  bool changed = false;
+  const LONG rc = change(tree_, changed);
+#ifndef NDEBUG
+  assert(changed == !(tree_ == before));
+#endif
+  if (!changed) return rc;
+  if (rc != ERROR_SUCCESS) {
+    // A change that fails is not written; the content is read again.
+    loaded_.reset();
+    return rc;
+  }
   fileLock->SetGeneration(generation + 1);
-  FormatRegFile(changed, text_);
-  if (LONG rc = WriteThrough(path, text_, generation + 1); rc != ERROR_SUCCESS) return rc;
-  tree_ = std::move(changed);
-  return ERROR_SUCCESS;
+  FormatRegFile(tree_, text_);
+  return WriteThrough(path, text_, generation + 1);
 }
 
 LONG RegistryFile::Refresh(const std::string& path, std::uint64_t generation) {
