@@ -1,5 +1,6 @@
 #include "platform/registry/RegFormat.h"
 
+#include <array>
 
 #include "platform/base/guid.h"
 #include "platform/base/hresult.h"
@@ -14,11 +15,26 @@ namespace {
 constexpr std::size_t kHexLineWidth = 76;
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-bool IsPair(std::u16string_view text, std::size_t i) {
-  return text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-         text[i + 1] <= 0xDFFF;
-}
+// Per ASCII character: the letter after the backslash that writes it inside
+// a quoted text (0: written as it is), and whether it keeps a REG_SZ from
+// being written as a quoted text. Tables, so that a character costs one look
+// rather than a comparison per special character.
+constexpr std::array<char, 128> kEscapes = [] {
+  std::array<char, 128> table{};
+  table['\\'] = '\\';
+  table['"'] = '"';
+  table['\n'] = 'n';  // only value names get here with line breaks
+  table['\r'] = 'r';
+  return table;
+}();
+constexpr std::array<bool, 128> kNotInPlainText = [] {
+  std::array<bool, 128> table{};
+  table['\0'] = table['\n'] = table['\r'] = true;
+  return table;
+}();
+
+bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // Appends the text as UTF-8, a lone surrogate as U+FFFD (as WideToUtf8 does);
 // `escape` writes \\, \", \n and \r as a quoted text holds them. Writes into
@@ -28,24 +44,27 @@ void AppendUtf8(std::string& out, std::u16string_view text, bool escape) {
   const std::size_t start = out.size();
   out.resize(start + 3 * text.size());
   char* p = out.data() + start;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t code = text[i];
-    if (IsPair(text, i)) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (IsSurrogate(text[i])) {
-      code = 0xFFFD;
-    }
+  const char16_t* in = text.data();
+  const char16_t* const end = in + text.size();
+  while (in != end) {
+    char32_t code = *in++;
     if (code < 0x80) {
-      const char c = static_cast<char>(code);
-      if (escape && (c == '\\' || c == '"' || c == '\n' || c == '\r')) {
-        // Only value names get here with line breaks.
+      const char letter = escape ? kEscapes[code] : '\0';
+      if (letter) {
         *p++ = '\\';
-        *p++ = c == '\n' ? 'n' : c == '\r' ? 'r' : c;
+        *p++ = letter;
       } else {
-        *p++ = c;
+        *p++ = static_cast<char>(code);
       }
-    } else if (code < 0x800) {
+      continue;
+    }
+    if (code >= 0xD800 && code <= 0xDFFF) {
+      if (IsHighSurrogate(code) && in != end && IsLowSurrogate(*in))
+        code = 0x10000 + ((code - 0xD800) << 10) + (*in++ - 0xDC00);
+      else
+        code = 0xFFFD;
+    }
+    if (code < 0x800) {
       *p++ = static_cast<char>(0xC0 | (code >> 6));
       *p++ = static_cast<char>(0x80 | (code & 0x3F));
     } else if (code < 0x10000) {
@@ -76,11 +95,14 @@ bool IsPlainText(const Value& value, std::u16string& units) {
   units = UnitsOfBytes(value.data);
   if (units.back() != u'\0') return false;
   units.pop_back();
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const char16_t c = units[i];
-    if (c == u'\0' || c == u'\r' || c == u'\n') return false;
-    if (IsPair(units, i)) ++i;
-    else if (IsSurrogate(c)) return false;
+  const char16_t* const end = units.data() + units.size();
+  for (const char16_t* in = units.data(); in != end; ++in) {
+    if (*in < 0x80) {
+      if (kNotInPlainText[*in]) return false;
+    } else if (*in >= 0xD800 && *in <= 0xDFFF) {
+      if (!IsHighSurrogate(*in) || in + 1 == end || !IsLowSurrogate(in[1])) return false;
+      ++in;  // a pair
+    }
   }
   return true;
 }
