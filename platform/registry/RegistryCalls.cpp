@@ -54,6 +54,12 @@ struct Target {
     p.names.insert(p.names.end(), sub.begin(), sub.end());
     return p;
   }
+  // The path, for a call done with the target: its names are moved, not copied.
+  KeyPath TakePath() {
+    KeyPath p = std::move(base.path);
+    p.names.insert(p.names.end(), std::make_move_iterator(sub.begin()), std::make_move_iterator(sub.end()));
+    return p;
+  }
   // The handle is a root and the call acts on the root itself.
   bool atRoot() const { return base.predefined && sub.empty(); }
 };
@@ -172,7 +178,8 @@ LONG OpenKey(std::string_view call, HKEY key, OptionalText subKey, REGSAM sam, H
     return found;
   });
   if (rc != ERROR_SUCCESS) return rc;
-  *result = KeyHandles::Instance().Add({target.path(), Granted(sam), target.atRoot()});
+  const bool atRoot = target.atRoot();
+  *result = KeyHandles::Instance().Add({target.TakePath(), Granted(sam), atRoot});
   return ERROR_SUCCESS;
 }
 
@@ -198,7 +205,8 @@ LONG CreateKey(std::string_view call, HKEY key, OptionalText subKey, std::u16str
   });
   if (rc != ERROR_SUCCESS) return rc;
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  *result = KeyHandles::Instance().Add({target.path(), Granted(sam), target.atRoot()});
+  const bool atRoot = target.atRoot();
+  *result = KeyHandles::Instance().Add({target.TakePath(), Granted(sam), atRoot});
   return ERROR_SUCCESS;
 }
 
@@ -278,6 +286,14 @@ LONG DeleteTree(std::string_view call, HKEY key, OptionalText subKey) {
     if (!parent) return found;
     if (!parent->Remove(name)) return ERROR_FILE_NOT_FOUND;
     changed = true;
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG SubkeyName(std::string_view call, HKEY key, DWORD index, std::u16string& name) {
+  return ReadKey(call, key, KEY_ENUMERATE_SUB_KEYS, nullptr, [&](const Key& k) {
+    if (index >= k.subkeys().size()) return ERROR_NO_MORE_ITEMS;
+    name = k.subkeys()[index].name();
     return ERROR_SUCCESS;
   });
 }
