@@ -94,7 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (testing_support::FuzzSample(data, size, kAgainEvery)) {
     const HRESULT second = platform::atl::RunRegistrarScript(script, replacements, true);
     Check(second == first);
-    Check(Content(registry.Text()) == Content(once));
+    // The same text holds the same keys and values; it must still read.
+    const std::string twice = registry.Text();
+    if (twice == once) Check(twice.empty() || ParseRegFile(twice).has_value());
+    else Check(Content(twice) == Content(once));
   }
   Check(platform::atl::RunRegistrarScript(script, replacements, false) != DISP_E_EXCEPTION);
   return 0;
