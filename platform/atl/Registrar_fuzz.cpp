@@ -57,13 +57,13 @@ std::vector<std::string> Content(const std::string& text) {
   return entries;
 }
 
-// Empties the registry: its file, and the copy the registry keeps in memory
-// (read again now that the file is gone). Each input starts and ends so:
-// libFuzzer runs an input again, with a leak check, whenever it ends with
-// more allocations than frees, which the copy of the input's registry left
-// in memory would make of almost every input.
+// Empties the registry at the end of each input: its file, and the copy the
+// registry keeps in memory (read again now that the file is gone). So each
+// input starts as the first did, on a registry made for the run and never
+// written; and libFuzzer, which runs an input again with a leak check
+// whenever it ends with more allocations than frees, need not for the copy of
+// the input's registry left in memory.
 struct EmptyRegistry {
-  EmptyRegistry() { Empty(); }
   ~EmptyRegistry() { Empty(); }
   static void Empty() {
     std::error_code ec;
@@ -94,7 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (testing_support::FuzzSample(data, size, kAgainEvery)) {
     const HRESULT second = platform::atl::RunRegistrarScript(script, replacements, true);
     Check(second == first);
-    Check(Content(registry.Text()) == Content(once));
+    // The same text holds the same keys and values; it must still read.
+    const std::string twice = registry.Text();
+    if (twice == once) Check(twice.empty() || ParseRegFile(twice).has_value());
+    else Check(Content(twice) == Content(once));
   }
   Check(platform::atl::RunRegistrarScript(script, replacements, false) != DISP_E_EXCEPTION);
   return 0;

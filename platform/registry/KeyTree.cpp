@@ -113,15 +113,17 @@ const Value* Key::FindValue(std::u16string_view name) const {
   return it == values_.end() ? nullptr : &*it;
 }
 
-void Key::SetValue(Value value) {
+bool Key::SetValue(Value value) {
   auto it = FindValueNamed(values_, value.name);
   if (it == values_.end()) {
     values_.push_back(std::move(value));
-    return;
+    return true;
   }
   // The name keeps the case it was created with.
+  if (it->type == value.type && it->data == value.data) return false;
   it->type = value.type;
   it->data = std::move(value.data);
+  return true;
 }
 
 bool Key::RemoveValue(std::u16string_view name) {
@@ -155,7 +157,7 @@ Key& Tree::FindOrCreate(const KeyPath& path, bool* created) {
   for (const auto& name : path.names) {
     bool step = false;
     key = &key->FindOrAdd(name, &step);
-    made = step;
+    made = made || step;
   }
   if (created) *created = made;
   return *key;

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/types.h"
@@ -59,13 +60,14 @@ class Key {
   Key& FindOrAdd(std::u16string_view name, bool* created = nullptr);
   // Removes the subkey (with everything below it); false when there is none.
   bool Remove(std::u16string_view name);
-  void ClearSubkeys() { subkeys_.clear(); }
+  // Each of these returns whether the key changed.
+  bool ClearSubkeys() { return std::exchange(subkeys_, {}).size() > 0; }
 
   const Value* FindValue(std::u16string_view name) const;
   // Sets a value: in place when the name exists, else appended.
-  void SetValue(Value value);
+  bool SetValue(Value value);
   bool RemoveValue(std::u16string_view name);
-  void ClearValues() { values_.clear(); }
+  bool ClearValues() { return std::exchange(values_, {}).size() > 0; }
 
   friend bool operator==(const Key&, const Key&) = default;
 
@@ -92,7 +94,7 @@ class Tree {
   // nullptr when a key on the way is missing.
   const Key* Find(const KeyPath& path) const;
   Key* Find(const KeyPath& path);
-  // Creates the missing keys on the way.
+  // Creates the missing keys on the way; `created`: whether any was missing.
   Key& FindOrCreate(const KeyPath& path, bool* created = nullptr);
 
   friend bool operator==(const Tree&, const Tree&) = default;

@@ -1,7 +1,8 @@
 // The registry file's reader and writer. Whatever text parses is written back,
 // and the written text must parse to the same tree and write the same text
 // again; it stays proportional to the text read; and the tree holds only what
-// the registry can: keys at most 512 levels deep, names it can store.
+// the registry can: keys at most 512 levels deep, names it can store. The
+// writer writes what its first, plain form wrote.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/registry/RegFormat.h"
+#include "platform/registry/testing/RegFormatReference.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Linear: at most a quoted text that must be written as hex ("41,00,"
   // for each character) grows; a section per level would grow with the square.
   Check(written.size() <= 7 * text.size() + 64);
+  Check(written == testing_support::reference::FormatRegFile(*tree));
   const auto again = ParseRegFile(written);
   Check(again && *again == *tree);
   Check(FormatRegFile(*again) == written);

@@ -1,6 +1,6 @@
 #include "platform/registry/RegFormat.h"
 
-#include <cstdio>
+#include <array>
 
 #include "platform/base/guid.h"
 #include "platform/base/hresult.h"
@@ -10,77 +10,176 @@
 namespace platform::registry {
 namespace {
 
-// ---- Writing
+// ---- Writing: straight into one buffer, without a string per piece.
 
 constexpr std::size_t kHexLineWidth = 76;
+constexpr char kHexDigits[] = "0123456789abcdef";
 
-std::string Quoted(std::u16string_view text) {
-  std::string out = "\"";
-  for (char c : WideToUtf8(text)) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;  // only value names get here with line breaks
-      case '\r': out += "\\r"; break;
-      default: out += c;
+// Per ASCII character: the letter after the backslash that writes it inside
+// a quoted text (0: written as it is), and whether it keeps a REG_SZ from
+// being written as a quoted text. Tables, so that a character costs one look
+// rather than a comparison per special character.
+constexpr std::array<char, 128> kEscapes = [] {
+  std::array<char, 128> table{};
+  table['\\'] = '\\';
+  table['"'] = '"';
+  table['\n'] = 'n';  // only value names get here with line breaks
+  table['\r'] = 'r';
+  return table;
+}();
+constexpr std::array<bool, 128> kNotInPlainText = [] {
+  std::array<bool, 128> table{};
+  table['\0'] = table['\n'] = table['\r'] = true;
+  return table;
+}();
+
+bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Appends the text as UTF-8, a lone surrogate as U+FFFD (as WideToUtf8 does);
+// `escape` writes \\, \", \n and \r as a quoted text holds them. Writes into
+// room made at once (a unit takes at most three bytes, a pair four), not byte
+// by byte.
+void AppendUtf8(std::string& out, std::u16string_view text, bool escape) {
+  const std::size_t start = out.size();
+  out.resize(start + 3 * text.size());
+  char* p = out.data() + start;
+  const char16_t* in = text.data();
+  const char16_t* const end = in + text.size();
+  while (in != end) {
+    char32_t code = *in++;
+    if (code < 0x80) {
+      const char letter = escape ? kEscapes[code] : '\0';
+      if (letter) {
+        *p++ = '\\';
+        *p++ = letter;
+      } else {
+        *p++ = static_cast<char>(code);
+      }
+      continue;
+    }
+    if (code >= 0xD800 && code <= 0xDFFF) {
+      if (IsHighSurrogate(code) && in != end && IsLowSurrogate(*in))
+        code = 0x10000 + ((code - 0xD800) << 10) + (*in++ - 0xDC00);
+      else
+        code = 0xFFFD;
+    }
+    if (code < 0x800) {
+      *p++ = static_cast<char>(0xC0 | (code >> 6));
+      *p++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      *p++ = static_cast<char>(0xE0 | (code >> 12));
+      *p++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      *p++ = static_cast<char>(0xF0 | (code >> 18));
+      *p++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      *p++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (code & 0x3F));
     }
   }
-  return out + '"';
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
-// A REG_SZ that reads back the same when written as "text".
-bool IsPlainText(const Value& value) {
+void AppendQuoted(std::string& out, std::u16string_view text) {
+  out += '"';
+  AppendUtf8(out, text, true);
+  out += '"';
+}
+
+// A REG_SZ that reads back the same when written as "text": one NUL at the end,
+// none before it, no line breaks and no lone surrogates (which would read back
+// as U+FFFD).
+bool IsPlainText(const Value& value, std::u16string& units) {
   if (value.type != REG_SZ || value.data.size() < 2 || value.data.size() % 2) return false;
-  std::u16string units = UnitsOfBytes(value.data);
+  units = UnitsOfBytes(value.data);
   if (units.back() != u'\0') return false;
   units.pop_back();
-  if (units.find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string::npos) return false;
-  return Utf8ToWide(WideToUtf8(units)) == units;  // no unpaired surrogates
-}
-
-void AppendHex(std::string& out, std::string line, const std::vector<BYTE>& data) {
-  char hex[4];
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    std::snprintf(hex, sizeof hex, "%02x", data[i]);
-    std::string piece = hex;
-    if (i + 1 < data.size()) piece += ',';
-    if (line.size() + piece.size() > kHexLineWidth) {
-      out += line + "\\\n";
-      line = "  ";
+  const char16_t* const end = units.data() + units.size();
+  for (const char16_t* in = units.data(); in != end; ++in) {
+    if (*in < 0x80) {
+      if (kNotInPlainText[*in]) return false;
+    } else if (*in >= 0xD800 && *in <= 0xDFFF) {
+      if (!IsHighSurrogate(*in) || in + 1 == end || !IsLowSurrogate(in[1])) return false;
+      ++in;  // a pair
     }
-    line += piece;
   }
-  out += line + '\n';
+  return true;
 }
 
-void AppendValue(std::string& out, const Value& value) {
-  std::string line = value.name.empty() ? "@=" : Quoted(value.name) + '=';
-  if (IsPlainText(value)) {
-    auto units = UnitsOfBytes(value.data);
-    units.pop_back();
-    out += line + Quoted(units) + '\n';
+void AppendHexNumber(std::string& out, DWORD n, int minDigits) {
+  char digits[8];
+  int count = 0;
+  do {
+    digits[count++] = kHexDigits[n & 0xF];
+    n >>= 4;
+  } while (n != 0 || count < minDigits);
+  while (count > 0) out += digits[--count];
+}
+
+// The data as comma-separated hex bytes after the line begun at `lineStart`;
+// a line that would pass kHexLineWidth ends in a backslash and the data goes
+// on, indented, on the next. Written into room made at once: three characters
+// a byte, and four more for each line break (a line holds at least 24 bytes).
+void AppendHex(std::string& out, std::size_t lineStart, const std::vector<BYTE>& data) {
+  const std::size_t start = out.size();
+  out.resize(start + 3 * data.size() + 4 * (data.size() / 24 + 2) + 1);
+  char* const begin = out.data();
+  char* p = begin + start;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const std::size_t piece = i + 1 < data.size() ? 3 : 2;
+    if (static_cast<std::size_t>(p - begin) - lineStart + piece > kHexLineWidth) {
+      *p++ = '\\';
+      *p++ = '\n';
+      lineStart = static_cast<std::size_t>(p - begin);
+      *p++ = ' ';
+      *p++ = ' ';
+    }
+    *p++ = kHexDigits[data[i] >> 4];
+    *p++ = kHexDigits[data[i] & 0xF];
+    if (piece == 3) *p++ = ',';
+  }
+  *p++ = '\n';
+  out.resize(static_cast<std::size_t>(p - begin));
+}
+
+void AppendValue(std::string& out, const Value& value, std::u16string& units) {
+  const std::size_t lineStart = out.size();
+  if (value.name.empty()) {
+    out += '@';
+  } else {
+    AppendQuoted(out, value.name);
+  }
+  out += '=';
+  if (IsPlainText(value, units)) {
+    AppendQuoted(out, units);
+    out += '\n';
     return;
   }
   if (value.type == REG_DWORD && value.data.size() == 4) {
-    char text[16];
-    std::snprintf(text, sizeof text, "dword:%08x",
-                  value.data[0] | value.data[1] << 8 | value.data[2] << 16 | static_cast<DWORD>(value.data[3]) << 24);
-    out += line + text + '\n';
+    out += "dword:";
+    AppendHexNumber(out,
+                    value.data[0] | value.data[1] << 8 | value.data[2] << 16 | static_cast<DWORD>(value.data[3]) << 24,
+                    8);
+    out += '\n';
     return;
   }
   if (value.type == REG_BINARY) {
-    line += "hex:";
+    out += "hex:";
   } else {
-    char prefix[24];
-    std::snprintf(prefix, sizeof prefix, "hex(%x):", value.type);
-    line += prefix;
+    out += "hex(";
+    AppendHexNumber(out, value.type, 1);
+    out += "):";
   }
-  AppendHex(out, std::move(line), value.data);
+  AppendHex(out, lineStart, value.data);
 }
 
-void AppendSection(std::string& out, const std::string& path, const Key& key) {
-  out += '[' + path + "]\n";
-  for (const auto& value : key.values()) AppendValue(out, value);
+// `units`: a buffer for string data, reused from value to value.
+void AppendSection(std::string& out, std::string_view path, const Key& key, std::u16string& units) {
+  out += '[';
+  out += path;
+  out += "]\n";
+  for (const auto& value : key.values()) AppendValue(out, value, units);
   out += '\n';
 }
 
@@ -89,7 +188,7 @@ void AppendSection(std::string& out, const std::string& path, const Key& key) {
 // sections below it make it again, in the same place. So each section written
 // stands for one that the file read must have held, and a write stays
 // proportional to what was read.
-void AppendSubtree(std::string& out, std::string path, const Key& top) {
+void AppendSubtree(std::string& out, std::string& path, const Key& top, std::u16string& units) {
   struct Level {
     const Key* key;
     std::size_t next;        // the subkey to visit next
@@ -105,8 +204,8 @@ void AppendSubtree(std::string& out, std::string path, const Key& top) {
     const Key& sub = level.key->subkeys()[level.next++];
     path.resize(level.pathLength);
     path += '\\';
-    path += WideToUtf8(sub.name());
-    if (!sub.values().empty() || sub.subkeys().empty()) AppendSection(out, path, sub);
+    AppendUtf8(path, sub.name(), false);
+    if (!sub.values().empty() || sub.subkeys().empty()) AppendSection(out, path, sub, units);
     levels.push_back({&sub, 0, path.size()});
   }
 }
@@ -277,14 +376,23 @@ std::vector<std::string_view> Lines(std::string_view text) {
 }  // namespace
 
 std::string FormatRegFile(const Tree& tree) {
-  std::string out = std::string(kRegFileHeader) + "\n\n";
+  std::string out;
+  FormatRegFile(tree, out);
+  return out;
+}
+
+void FormatRegFile(const Tree& tree, std::string& out) {
+  out.clear();
+  out += kRegFileHeader;
+  out += "\n\n";
+  std::string path;
+  std::u16string units;
   for (Root r : {Root::LocalMachine, Root::CurrentUser, Root::Users}) {
     const Key& root = tree.root(r);
-    std::string path(RootName(r));
-    if (!root.values().empty()) AppendSection(out, path, root);
-    AppendSubtree(out, path, root);
+    path = RootName(r);
+    if (!root.values().empty()) AppendSection(out, path, root, units);
+    AppendSubtree(out, path, root, units);
   }
-  return out;
 }
 
 std::optional<Tree> ParseRegFile(std::string_view text) {

@@ -33,6 +33,8 @@ namespace platform::registry {
 inline constexpr std::string_view kRegFileHeader = "Windows Registry Editor Version 5.00";
 
 std::string FormatRegFile(const Tree& tree);
+// The same text in `out`, which keeps its room from one call to the next.
+void FormatRegFile(const Tree& tree, std::string& out);
 // nullopt when the text is not a well-formed registry file.
 std::optional<Tree> ParseRegFile(std::string_view text);
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "platform/registry/registry.h"
+#include "platform/registry/testing/RegFormatReference.h"
 
 namespace platform::registry {
 namespace {
@@ -64,6 +66,69 @@ TEST(RegFormat, WritesReadableExportText) {
   auto parsed = ParseRegFile(want);
   ASSERT_TRUE(parsed);
   EXPECT_TRUE(*parsed == SampleTree());
+}
+
+// Trees of every kind of name and data the writer treats apart: ASCII, two-,
+// three- and four-byte UTF-8, lone surrogates, quotes, backslashes and line
+// breaks in names; text with and without its NUL, with NULs, line breaks or
+// lone surrogates inside; DWORDs of four bytes and of others; binary and other
+// types of every length around a line's end, after names of every length.
+Tree RandomTree(std::mt19937& random) {
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const std::u16string pieces[] = {u"a", u"Z", u"\u00e9", u"\u20ac", u"\U0001F600", std::u16string(1, 0xD800),
+                                   std::u16string(1, 0xDC00), u"\"", u"\\", u"\n", u"\r", u" ", u"%",
+                                   std::u16string(1, u'\0')};
+  auto text = [&](std::size_t most) {
+    std::u16string out;
+    for (std::size_t n = pick(most + 1); n > 0; --n) out += pieces[pick(std::size(pieces))];
+    return out;
+  };
+  Tree tree;
+  std::vector<KeyPath> keys;
+  for (Root r : {Root::LocalMachine, Root::CurrentUser, Root::Users}) keys.push_back({r, {}});
+  for (int k = pick(12); k > 0; --k) {
+    KeyPath path = keys[pick(keys.size())];
+    path.names.push_back(u"k" + text(6));
+    tree.FindOrCreate(path);
+    keys.push_back(path);
+  }
+  for (int v = pick(20); v > 0; --v) {
+    Key* key = tree.Find(keys[pick(keys.size())]);
+    Value value{pick(4) == 0 ? u"" : text(pick(3) == 0 ? 40 : 4), 0, {}};
+    switch (pick(4)) {
+      case 0: {
+        std::u16string units = text(30);
+        if (pick(4) != 0) units.push_back(u'\0');
+        value.type = REG_SZ;
+        value.data = BytesOfUnits(units);
+        if (pick(5) == 0) value.data.push_back(0x41);  // an odd size
+        break;
+      }
+      case 1:
+        value.type = REG_DWORD;
+        value.data.resize(pick(4) == 0 ? pick(8) : 4);
+        break;
+      default:
+        value.type = pick(2) == 0 ? REG_BINARY : static_cast<DWORD>(random() >> pick(32));
+        value.data.resize(pick(3) == 0 ? pick(200) : pick(40));
+        break;
+    }
+    if (value.type != REG_SZ)
+      for (BYTE& b : value.data) b = static_cast<BYTE>(random());
+    key->SetValue(std::move(value));
+  }
+  return tree;
+}
+
+TEST(RegFormat, WritesWhatTheFirstWriterWrote) {
+  EXPECT_EQ(FormatRegFile(SampleTree()), testing_support::reference::FormatRegFile(SampleTree()));
+  EXPECT_EQ(FormatRegFile(Tree()), testing_support::reference::FormatRegFile(Tree()));
+  std::mt19937 random(20261213);
+  for (int i = 0; i < 3000; ++i) {
+    const Tree tree = RandomTree(random);
+    const std::string want = testing_support::reference::FormatRegFile(tree);
+    ASSERT_EQ(FormatRegFile(tree), want) << "tree " << i;
+  }
 }
 
 TEST(RegFormat, LongHexDataGoesOnOverLines) {

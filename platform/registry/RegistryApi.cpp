@@ -78,11 +78,12 @@ LONG SetValueEx(std::string_view call, HKEY key, OptionalText name, DWORD type, 
 template <class Form, class Char = typename Form::Char>
 LONG EnumKeyEx(std::string_view call, HKEY key, DWORD index, Char* name, DWORD* chars, DWORD* reserved, Char* cls,
                DWORD* clsChars, FILETIME* lastWrite) {
-  KeyListing listing;
-  if (LONG rc = ListKey(call, key, KEY_ENUMERATE_SUB_KEYS, listing); rc != ERROR_SUCCESS) return rc;
+  std::u16string subkey;
+  const LONG found = SubkeyName(call, key, index, subkey);
+  if (found != ERROR_SUCCESS && found != ERROR_NO_MORE_ITEMS) return found;
   if (reserved) return ERROR_INVALID_PARAMETER;
-  if (index >= listing.subkeys.size()) return ERROR_NO_MORE_ITEMS;
-  auto text = Form::Name(listing.subkeys[index]);
+  if (found != ERROR_SUCCESS) return found;
+  auto text = Form::Name(subkey);
   if (LONG rc = CopyName<Char>(text, name, chars); rc != ERROR_SUCCESS) return rc;
   // Keys have no class, and no write times are kept.
   if (cls)

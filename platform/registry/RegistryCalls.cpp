@@ -54,6 +54,12 @@ struct Target {
     p.names.insert(p.names.end(), sub.begin(), sub.end());
     return p;
   }
+  // The path, for a call done with the target: its names are moved, not copied.
+  KeyPath TakePath() {
+    KeyPath p = std::move(base.path);
+    p.names.insert(p.names.end(), std::make_move_iterator(sub.begin()), std::make_move_iterator(sub.end()));
+    return p;
+  }
   // The handle is a root and the call acts on the root itself.
   bool atRoot() const { return base.predefined && sub.empty(); }
 };
@@ -64,17 +70,21 @@ struct Target {
 LONG Begin(std::string_view call, HKEY key, OptionalText subKey, Target& target) {
   auto base = KeyHandles::Instance().Find(key);
   auto names = SplitSubKey(subKey);
-  std::string subject;
-  if (base) {
-    target = {*base, names ? *names : std::vector<std::u16string>{}};
-    subject = PathText(target.path());
-    if (!names) subject += '\\' + WideToUtf8(subKey);
+  if (base) target = {std::move(*base), names ? std::move(*names) : std::vector<std::u16string>{}};
+  // The subject, the key's path as text, is made only while a rule or hold
+  // could act on the call.
+  if (fault::Armed(call)) {
+    std::string subject;
+    if (base) {
+      subject = PathText(target.path());
+      if (!names) subject += '\\' + WideToUtf8(subKey);
+    }
+    if (auto code = fault::Take(call, subject)) return *code;
   }
-  if (auto code = fault::Take(call, subject)) return *code;
   if (!base) return ERROR_INVALID_HANDLE;
   if (!names) return ERROR_BAD_PATHNAME;
-  if (base->path.names.size() + names->size() > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
-  for (const auto& name : *names)
+  if (target.base.path.names.size() + target.sub.size() > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
+  for (const auto& name : target.sub)
     if (!StorableKeyName(name)) return ERROR_INVALID_PARAMETER;
   return ERROR_SUCCESS;
 }
@@ -89,27 +99,38 @@ bool BaseGone(const Tree& tree, const Target& target) {
   return !target.base.predefined && !tree.Find(target.base.path);
 }
 
+// The key the handle names, then the names below it: one walk from the root.
+template <class K>
+K* FindBelow(K* key, const std::vector<std::u16string>& names) {
+  for (const auto& name : names)
+    if (!key || !(key = key->Find(name))) return nullptr;
+  return key;
+}
+
 // The roots always exist, even HKEY_CLASSES_ROOT before anything was written
 // under it: it then reads as an empty key.
 const Key* FindTarget(const Tree& tree, const Target& target, LONG& rc) {
   static const Key kEmpty;
-  if (BaseGone(tree, target)) {
+  const Key* base = tree.Find(target.base.path);
+  if (!base && !target.base.predefined) {
     rc = ERROR_KEY_DELETED;
     return nullptr;
   }
-  if (const Key* key = tree.Find(target.path())) return key;
+  if (const Key* key = FindBelow(base, target.sub)) return key;
   if (target.atRoot()) return &kEmpty;
   rc = ERROR_FILE_NOT_FOUND;
   return nullptr;
 }
 
-Key* FindTarget(Tree& tree, const Target& target, LONG& rc) {
-  if (BaseGone(tree, target)) {
+// `changed`: set when the root's keys had to be made (HKEY_CLASSES_ROOT's).
+Key* FindTarget(Tree& tree, const Target& target, LONG& rc, bool& changed) {
+  Key* base = tree.Find(target.base.path);
+  if (!base && !target.base.predefined) {
     rc = ERROR_KEY_DELETED;
     return nullptr;
   }
-  if (target.atRoot()) return &tree.FindOrCreate(target.base.path);
-  if (Key* key = tree.Find(target.path())) return key;
+  if (target.atRoot()) return base ? base : &tree.FindOrCreate(target.base.path, &changed);
+  if (Key* key = FindBelow(base, target.sub)) return key;
   rc = ERROR_FILE_NOT_FOUND;
   return nullptr;
 }
@@ -135,10 +156,10 @@ LONG ChangeKey(std::string_view call, HKEY key, REGSAM needed, OptionalText valu
   Target target;
   if (LONG rc = BeginValue(call, key, valueName, target); rc != ERROR_SUCCESS) return rc;
   if (!Allows(target.base, needed)) return ERROR_ACCESS_DENIED;
-  return RegistryFile::Instance().Change([&](Tree& tree) {
+  return RegistryFile::Instance().Change([&](Tree& tree, bool& changed) {
     LONG rc = ERROR_SUCCESS;
-    Key* k = FindTarget(tree, target, rc);
-    return k ? change(*k) : rc;
+    Key* k = FindTarget(tree, target, rc, changed);
+    return k ? change(*k, changed) : rc;
   });
 }
 
@@ -157,7 +178,8 @@ LONG OpenKey(std::string_view call, HKEY key, OptionalText subKey, REGSAM sam, H
     return found;
   });
   if (rc != ERROR_SUCCESS) return rc;
-  *result = KeyHandles::Instance().Add({target.path(), Granted(sam), target.atRoot()});
+  const bool atRoot = target.atRoot();
+  *result = KeyHandles::Instance().Add({target.TakePath(), Granted(sam), atRoot});
   return ERROR_SUCCESS;
 }
 
@@ -171,22 +193,28 @@ LONG CreateKey(std::string_view call, HKEY key, OptionalText subKey, std::u16str
   if (options != REG_OPTION_NON_VOLATILE || !cls.empty()) return ERROR_INVALID_PARAMETER;
 
   bool created = false;
-  LONG rc = RegistryFile::Instance().Change([&](Tree& tree) {
+  LONG rc = RegistryFile::Instance().Change([&](Tree& tree, bool& changed) {
     LONG found = ERROR_SUCCESS;
-    Key* parent = FindTarget(tree, Target{target.base, {}}, found);
+    Key* parent = FindTarget(tree, Target{target.base, {}}, found, changed);
     if (!parent) return found;
-    for (const auto& name : target.sub) parent = &parent->FindOrAdd(name, &created);
+    for (const auto& name : target.sub) {
+      parent = &parent->FindOrAdd(name, &created);
+      changed = changed || created;
+    }
     return ERROR_SUCCESS;
   });
   if (rc != ERROR_SUCCESS) return rc;
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  *result = KeyHandles::Instance().Add({target.path(), Granted(sam), target.atRoot()});
+  const bool atRoot = target.atRoot();
+  *result = KeyHandles::Instance().Add({target.TakePath(), Granted(sam), atRoot});
   return ERROR_SUCCESS;
 }
 
 LONG CloseKey(HKEY key) {
-  auto open = KeyHandles::Instance().Find(key);
-  if (auto code = fault::Take("RegCloseKey", open ? PathText(open->path) : std::string())) return *code;
+  if (fault::Armed("RegCloseKey")) {
+    auto open = KeyHandles::Instance().Find(key);
+    if (auto code = fault::Take("RegCloseKey", open ? PathText(open->path) : std::string())) return *code;
+  }
   return KeyHandles::Instance().Close(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
@@ -200,15 +228,18 @@ LONG QueryValue(std::string_view call, HKEY key, OptionalText name, Value& out) 
 }
 
 LONG SetValue(std::string_view call, HKEY key, Value value) {
-  return ChangeKey(call, key, KEY_SET_VALUE, value.name.c_str(), [&](Key& k) {
-    k.SetValue(value);
+  return ChangeKey(call, key, KEY_SET_VALUE, value.name.c_str(), [&](Key& k, bool& changed) {
+    changed = k.SetValue(std::move(value)) || changed;
     return ERROR_SUCCESS;
   });
 }
 
 LONG DeleteValue(std::string_view call, HKEY key, OptionalText name) {
-  return ChangeKey(call, key, KEY_SET_VALUE, name,
-                   [&](Key& k) { return k.RemoveValue(name ? name : u"") ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND; });
+  return ChangeKey(call, key, KEY_SET_VALUE, name, [&](Key& k, bool& changed) {
+    if (!k.RemoveValue(name ? name : u"")) return ERROR_FILE_NOT_FOUND;
+    changed = true;
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG DeleteKey(std::string_view call, HKEY key, OptionalText subKey) {
@@ -219,7 +250,7 @@ LONG DeleteKey(std::string_view call, HKEY key, OptionalText subKey) {
   if (!subKey) return ERROR_INVALID_PARAMETER;
   KeyPath path = target.path();
   if (target.atRoot() || path.names.empty()) return ERROR_ACCESS_DENIED;
-  return RegistryFile::Instance().Change([&](Tree& tree) {
+  return RegistryFile::Instance().Change([&](Tree& tree, bool& changed) {
     if (BaseGone(tree, target)) return ERROR_KEY_DELETED;
     std::u16string name = path.names.back();
     path.names.pop_back();
@@ -227,7 +258,7 @@ LONG DeleteKey(std::string_view call, HKEY key, OptionalText subKey) {
     const Key* victim = parent ? parent->Find(name) : nullptr;
     if (!victim) return ERROR_FILE_NOT_FOUND;
     if (!victim->subkeys().empty()) return ERROR_ACCESS_DENIED;
-    parent->Remove(name);
+    changed = parent->Remove(name);
     return ERROR_SUCCESS;
   });
 }
@@ -237,22 +268,33 @@ LONG DeleteTree(std::string_view call, HKEY key, OptionalText subKey) {
   LONG rc = Begin(call, key, subKey, target);
   if (rc == ERROR_BAD_PATHNAME) return ERROR_FILE_NOT_FOUND;
   if (rc != ERROR_SUCCESS) return rc;
-  return RegistryFile::Instance().Change([&](Tree& tree) {
+  return RegistryFile::Instance().Change([&](Tree& tree, bool& changed) {
     LONG found = ERROR_SUCCESS;
     if (target.sub.empty()) {
       // Everything below the key goes; the key stays.
-      Key* k = FindTarget(tree, target, found);
+      Key* k = FindTarget(tree, target, found, changed);
       if (!k) return found;
-      k->ClearSubkeys();
-      k->ClearValues();
+      const bool subkeys = k->ClearSubkeys();
+      const bool values = k->ClearValues();
+      changed = changed || subkeys || values;
       return ERROR_SUCCESS;
     }
     Target parentTarget = target;
     std::u16string name = parentTarget.sub.back();
     parentTarget.sub.pop_back();
-    Key* parent = FindTarget(tree, parentTarget, found);
+    Key* parent = FindTarget(tree, parentTarget, found, changed);
     if (!parent) return found;
-    return parent->Remove(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    if (!parent->Remove(name)) return ERROR_FILE_NOT_FOUND;
+    changed = true;
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG SubkeyName(std::string_view call, HKEY key, DWORD index, std::u16string& name) {
+  return ReadKey(call, key, KEY_ENUMERATE_SUB_KEYS, nullptr, [&](const Key& k) {
+    if (index >= k.subkeys().size()) return ERROR_NO_MORE_ITEMS;
+    name = k.subkeys()[index].name();
+    return ERROR_SUCCESS;
   });
 }
 

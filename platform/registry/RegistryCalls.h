@@ -31,6 +31,9 @@ LONG SetValue(std::string_view call, HKEY key, Value value);
 LONG DeleteKey(std::string_view call, HKEY key, OptionalText subKey);
 LONG DeleteTree(std::string_view call, HKEY key, OptionalText subKey);
 LONG DeleteValue(std::string_view call, HKEY key, OptionalText name);
+// The name of the key's subkey at `index` (ERROR_NO_MORE_ITEMS past the last),
+// without listing the others.
+LONG SubkeyName(std::string_view call, HKEY key, DWORD index, std::u16string& name);
 // `needed`: the access right the handle must have been opened with.
 LONG ListKey(std::string_view call, HKEY key, REGSAM needed, KeyListing& out);
 

@@ -1,10 +1,12 @@
 #include "platform/registry/RegistryFile.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <pwd.h>
 #include <sys/file.h>
@@ -109,14 +111,11 @@ FileIdentity IdentityOf(const struct stat& st, std::uint64_t generation) {
           Nanoseconds(st.st_ctim)};
 }
 
-void SyncFolder(const std::filesystem::path& folder) {
-  Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir) fsync(dir.get());
-}
-
 // The file a path names once symbolic links are followed, also when the last
 // link points at a file not made yet; the path itself when the links loop.
 std::string LinkTarget(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;  // the common case, without a path object
   std::filesystem::path file(path);
   for (int hops = 0; hops < 40; ++hops) {
     std::error_code ec;
@@ -144,13 +143,12 @@ bool IsTempCopyName(std::string_view name, std::string_view prefix) {
 }
 
 // Removes the temporary copies that writers killed before their rename left
-// behind: regular files (no links, no folders) of the copies' form. Only under
-// the exclusive lock: then no writer is between its copy and its rename.
-void RemoveStaleTempCopies(const std::filesystem::path& file) {
-  const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
-  const std::string prefix = file.filename().string() + std::string(kTempInfix);
-  Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir) return;
+// behind from the file's open folder: regular files (no links, no folders) of
+// the copies' form. Only under the exclusive lock: then no writer is between
+// its copy and its rename.
+void RemoveStaleTempCopies(const Fd& dir, std::string_view fileName) {
+  std::string prefix(fileName);
+  prefix += kTempInfix;
   ForEachFolderEntry(dir.get(), [&](const char* name) {
     if (!IsTempCopyName(name, prefix)) return true;
     struct stat st {};
@@ -192,23 +190,39 @@ LONG RegistryFile::Read(const std::function<LONG(const Tree&)>& read) {
   return read(tree_);
 }
 
-LONG RegistryFile::Change(const std::function<LONG(Tree&)>& change) {
+LONG RegistryFile::Change(const std::function<LONG(Tree&, bool&)>& change) {
   std::lock_guard lock(mutex_);
   const std::string path = LinkTarget(PathLocked());
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  FileLock fileLock(path, true);
-  if (!fileLock.ok()) return ERROR_CANTWRITE;
-  const std::uint64_t generation = fileLock.Generation();
+  std::optional<FileLock> fileLock(std::in_place, path, true);
+  if (!fileLock->ok()) {
+    // The first change makes the file's folders.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    fileLock.emplace(path, true);
+    if (!fileLock->ok()) return ERROR_CANTWRITE;
+  }
+  const std::uint64_t generation = fileLock->Generation();
   if (LONG rc = Refresh(path, generation); rc != ERROR_SUCCESS) return rc;
 
-  Tree changed = tree_;
-  if (LONG rc = change(changed); rc != ERROR_SUCCESS) return rc;
-  if (changed == tree_) return ERROR_SUCCESS;
-  fileLock.SetGeneration(generation + 1);
-  if (LONG rc = WriteThrough(path, FormatRegFile(changed), generation + 1); rc != ERROR_SUCCESS) return rc;
-  tree_ = std::move(changed);
-  return ERROR_SUCCESS;
+#ifndef NDEBUG
+  // Debug builds hold what the change reports to a comparison of the whole
+  // content before and after it.
+  const Tree before = tree_;
+#endif
+  bool changed = false;
+  const LONG rc = change(tree_, changed);
+#ifndef NDEBUG
+  assert(changed == !(tree_ == before));
+#endif
+  if (!changed) return rc;
+  if (rc != ERROR_SUCCESS) {
+    // A change that fails is not written; the content is read again.
+    loaded_.reset();
+    return rc;
+  }
+  fileLock->SetGeneration(generation + 1);
+  FormatRegFile(tree_, text_);
+  return WriteThrough(path, text_, generation + 1);
 }
 
 LONG RegistryFile::Refresh(const std::string& path, std::uint64_t generation) {
@@ -216,18 +230,32 @@ LONG RegistryFile::Refresh(const std::string& path, std::uint64_t generation) {
     loaded_.reset();
     loadedPath_ = path;
   }
-  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // The file is opened only to be read: most calls find it as it was.
   FileIdentity id{generation};
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    id = IdentityOf(st, generation);
+    mode_ = st.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    loaded_.reset();
+    return ERROR_CANTREAD;
+  } else {
+    mode_ = 0644;
+  }
+  if (loaded_ == id) return bad_ ? ERROR_BADDB : ERROR_SUCCESS;
+
+  // What is read is the file opened here, whatever the path named a moment ago.
+  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  id = FileIdentity{generation};
+  mode_ = 0644;
   if (fd) {
-    struct stat st {};
     if (fstat(fd.get(), &st) != 0) return ERROR_CANTREAD;
     id = IdentityOf(st, generation);
+    mode_ = st.st_mode & 07777;
   } else if (errno != ENOENT) {
     loaded_.reset();
     return ERROR_CANTREAD;
   }
-  if (loaded_ == id) return bad_ ? ERROR_BADDB : ERROR_SUCCESS;
-
   std::string text;
   if (fd && !ReadAll(fd.get(), text)) {
     loaded_.reset();
@@ -244,23 +272,29 @@ LONG RegistryFile::Refresh(const std::string& path, std::uint64_t generation) {
 LONG RegistryFile::WriteThrough(const std::string& path, const std::string& text, std::uint64_t generation) {
   // Whatever happens below, the next call reads the file again.
   loaded_.reset();
-  RemoveStaleTempCopies(path);
-  std::string temp = path + std::string(kTempInfix) + std::string(kTempSuffixLength, 'X');
+  // One open of the folder serves the purge and, after the rename, its flush.
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir) RemoveStaleTempCopies(dir, slash == std::string::npos ? path : std::string_view(path).substr(slash + 1));
+  std::string temp = path;
+  temp += kTempInfix;
+  temp.append(kTempSuffixLength, 'X');
   Fd fd(mkostemp(temp.data(), O_CLOEXEC));
   if (!fd) return ERROR_CANTWRITE;
-  struct stat old {};
-  mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-  bool ok = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), text) && fsync(fd.get()) == 0 &&
+  // The file keeps the mode it had when this change read it.
+  bool ok = fchmod(fd.get(), mode_) == 0 && WriteAll(fd.get(), text) && fsync(fd.get()) == 0 &&
             rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
     unlink(temp.c_str());
     return ERROR_CANTWRITE;
   }
-  auto folder = std::filesystem::path(path).parent_path();
-  SyncFolder(folder.empty() ? "." : folder);
+  if (dir) fsync(dir.get());
 
+  // The copy just renamed is what this process knows; a file another process
+  // puts there afterwards differs from it.
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0) loaded_ = IdentityOf(st, generation);
+  if (fstat(fd.get(), &st) == 0) loaded_ = IdentityOf(st, generation);
   bad_ = false;
   return ERROR_SUCCESS;
 }

@@ -3,8 +3,8 @@
 // a shared lock on "<file>.lock" and re-reads the file when it changed since the
 // last read (device, inode, size, times), so changes made by another process,
 // or through another UseFile of the same file, are seen at once. Every change
-// takes the exclusive lock, re-reads, applies the change to a copy and, when the
-// content differs, writes a temporary file ("<file>.tmp-XXXXXX") beside the real
+// takes the exclusive lock, re-reads, applies the change in memory and, when it
+// changed the content, writes a temporary file ("<file>.tmp-XXXXXX") beside the real
 // one, flushes it to disk, renames it over and counts the change in the lock
 // file (file times are too coarse to tell two quick writes of the same size
 // apart). Temporary files that a killed writer left are removed by the next
@@ -40,9 +40,11 @@ class RegistryFile {
 
   // Runs `read` on the current content; returns its result or the file's error.
   LONG Read(const std::function<LONG(const Tree&)>& read);
-  // Runs `change` on a copy of the current content and writes the copy through
-  // when `change` succeeds and the content differs.
-  LONG Change(const std::function<LONG(Tree&)>& change);
+  // Runs `change` on the current content; it sets its flag when it changed the
+  // content (also when it then fails). A change that succeeds is written
+  // through; one that fails having changed the content is dropped: the next
+  // call reads the file again.
+  LONG Change(const std::function<LONG(Tree&, bool& changed)>& change);
 
  private:
   std::string PathLocked() const;
@@ -55,6 +57,8 @@ class RegistryFile {
   std::optional<FileIdentity> loaded_;  // nullopt: nothing read yet, or the cache is stale
   Tree tree_;
   bool bad_ = false;
+  std::string text_;  // the text last written, its room kept for the next
+  unsigned mode_ = 0644;  // the file's permission bits when last looked at (0644 when missing)
 };
 
 }  // namespace platform::registry

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,6 +70,120 @@ TEST(RegistryFile, SeesChangesMadeBehindItsBack) {
   // A change is applied to what the file holds now, not to an old copy.
   ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "B", "w", 3), ERROR_SUCCESS);
   EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "v"), 2);
+}
+
+// The copy in memory is used while the file is the one this process last read
+// or wrote; a file of the same size put there right after, by another process
+// through the registry or by another program renaming its own over it, is not.
+TEST(RegistryFile, FilesOfTheSameSizeReplacingOurWriteAreSeen) {
+  testing_support::PrivateRegistry registry;
+  ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "A", "v", 1), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "v"), 1);
+
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) _exit(SetDword(HKEY_CURRENT_USER, "A", "v", 2) == ERROR_SUCCESS ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "v"), 2);
+
+  ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "A", "v", 3), ERROR_SUCCESS);
+  std::string text = registry.Text();
+  const auto at = text.find("dword:00000003");
+  ASSERT_NE(at, std::string::npos);
+  text[at + 13] = '4';
+  const auto other = registry.dir().Write("other.reg", text);
+  std::filesystem::rename(other, registry.path());
+  EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "v"), 4);
+  // And a change applies to that file.
+  ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "A", "w", 5), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "v"), 4);
+}
+
+// The key's counts of subkeys and values, and whether HKEY_CLASSES_ROOT's keys exist.
+std::string Summary(HKEY key) {
+  DWORD subKeys = 0, values = 0;
+  RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                   nullptr);
+  return std::to_string(subKeys) + " " + std::to_string(values) + " " +
+         std::to_string(testing_support::KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes"));
+}
+
+// A call writes the file exactly when it changes the content: a call that
+// changes nothing, or fails, leaves the file alone, and the next calls see
+// what the file holds (Debug builds also hold each change's report of what it
+// changed to a comparison of the whole content).
+TEST(RegistryFile, ACallWritesTheFileExactlyWhenItChangesTheContent) {
+  testing_support::PrivateRegistry registry;
+  platform::registry::ScopedKey key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "K", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(), nullptr),
+            ERROR_SUCCESS);
+  const DWORD one = 1, two = 2;
+  auto set = [&](const char* name, DWORD type, const DWORD& v) {
+    return RegSetValueExA(key.get(), name, 0, type, reinterpret_cast<const BYTE*>(&v), 4);
+  };
+  auto create = [](HKEY parent, const char* path) {
+    HKEY made = nullptr;
+    LONG rc = RegCreateKeyExA(parent, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr);
+    if (made) RegCloseKey(made);
+    return rc;
+  };
+  struct Case {
+    const char* what;
+    std::function<LONG()> call;
+    LONG rc;
+    bool writes;
+  };
+  const Case cases[] = {
+      {"a new value", [&] { return set("v", REG_DWORD, one); }, ERROR_SUCCESS, true},
+      {"the same value again", [&] { return set("v", REG_DWORD, one); }, ERROR_SUCCESS, false},
+      {"the same value under another case", [&] { return set("V", REG_DWORD, one); }, ERROR_SUCCESS, false},
+      {"the same bytes as another type", [&] { return set("v", REG_BINARY, one); }, ERROR_SUCCESS, true},
+      {"other data", [&] { return set("v", REG_BINARY, two); }, ERROR_SUCCESS, true},
+      {"a missing value deleted", [&] { return RegDeleteValueA(key.get(), "w"); }, ERROR_FILE_NOT_FOUND, false},
+      {"a value deleted", [&] { return RegDeleteValueA(key.get(), "v"); }, ERROR_SUCCESS, true},
+      {"a key that exists created", [&] { return create(HKEY_CURRENT_USER, "K"); }, ERROR_SUCCESS, false},
+      {"two keys created", [&] { return create(key.get(), "A\\B"); }, ERROR_SUCCESS, true},
+      {"a key with subkeys deleted", [&] { return RegDeleteKeyA(key.get(), "A"); }, ERROR_ACCESS_DENIED, false},
+      {"a missing key deleted", [&] { return RegDeleteKeyA(key.get(), "Z"); }, ERROR_FILE_NOT_FOUND, false},
+      {"a key deleted", [&] { return RegDeleteKeyA(key.get(), "A\\B"); }, ERROR_SUCCESS, true},
+      {"its parent deleted", [&] { return RegDeleteKeyA(key.get(), "A"); }, ERROR_SUCCESS, true},
+      {"a value for the next", [&] { return set("x", REG_DWORD, one); }, ERROR_SUCCESS, true},
+      {"a key of values only emptied", [&] { return RegDeleteTreeA(key.get(), nullptr); }, ERROR_SUCCESS, true},
+      {"a subkey for the next", [&] { return create(key.get(), "S"); }, ERROR_SUCCESS, true},
+      {"a key of subkeys only emptied", [&] { return RegDeleteTreeA(key.get(), nullptr); }, ERROR_SUCCESS, true},
+      {"an empty key emptied", [&] { return RegDeleteTreeA(key.get(), nullptr); }, ERROR_SUCCESS, false},
+      {"a missing tree deleted", [&] { return RegDeleteTreeA(key.get(), "S"); }, ERROR_FILE_NOT_FOUND, false},
+      // At HKEY_CLASSES_ROOT the keys it stands for are made on the way; a
+      // call that then fails keeps none of them.
+      {"a missing value deleted at the classes' root", [] { return RegDeleteValueA(HKEY_CLASSES_ROOT, "v"); },
+       ERROR_FILE_NOT_FOUND, false},
+      {"the classes' root emptied", [] { return RegDeleteTreeA(HKEY_CLASSES_ROOT, nullptr); }, ERROR_SUCCESS, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = registry.Text();
+    EXPECT_EQ(c.call(), c.rc);
+    EXPECT_EQ(registry.Text() != before, c.writes);
+    // What this process holds is what the file holds.
+    const std::string held = Summary(key.get());
+    platform::registry::UseFile(registry.path());
+    EXPECT_EQ(Summary(key.get()), held);
+  }
+}
+
+TEST(RegistryFile, AChangeKeepsTheFilesPermissions) {
+  testing_support::PrivateRegistry registry;
+  namespace fs = std::filesystem;
+  ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "A", "v", 1), ERROR_SUCCESS);
+  EXPECT_EQ(fs::status(registry.path()).permissions(), fs::perms(0644));
+  for (const auto mode : {fs::perms(0600), fs::perms(0640)}) {
+    fs::permissions(registry.path(), mode);
+    ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "A", "v", static_cast<DWORD>(mode)), ERROR_SUCCESS);
+    EXPECT_EQ(fs::status(registry.path()).permissions(), mode);
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "v"), static_cast<long long>(mode));
+  }
 }
 
 TEST(RegistryFile, MalformedFileIsReportedAndLeftAlone) {

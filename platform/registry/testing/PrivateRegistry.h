@@ -1,9 +1,10 @@
 #pragma once
 // Points the registry at a private file in a private folder for the lifetime of
 // the object (tests), then back to the environment's choice.
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 #include "platform/registry/registry.h"
 #include "tests/support/TempDir.h"
@@ -23,10 +24,15 @@ class PrivateRegistry {
   // The file's bytes ("" when there is no file yet).
   std::string Text() const { return ReadFile(path()); }
   static std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    // Plain reads, not a stream: fuzz harnesses read the file on every input.
+    std::string text;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[16384];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR);)
+      if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return text;
   }
 
  private:
