@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -209,17 +210,19 @@ LONG RegistryFile::Change(const std::function<LONG(Tree&, bool&)>& change) {
   // content before and after it.
   const Tree before = tree_;
 #endif
+  // Until the change is written, what this process holds may differ from the
+  // file: a change that fails or throws leaves the content to be read again.
+  const auto loaded = std::exchange(loaded_, std::nullopt);
   bool changed = false;
   const LONG rc = change(tree_, changed);
 #ifndef NDEBUG
   assert(changed == !(tree_ == before));
 #endif
-  if (!changed) return rc;
-  if (rc != ERROR_SUCCESS) {
-    // A change that fails is not written; the content is read again.
-    loaded_.reset();
+  if (!changed) {
+    loaded_ = loaded;
     return rc;
   }
+  if (rc != ERROR_SUCCESS) return rc;
   fileLock->SetGeneration(generation + 1);
   FormatRegFile(tree_, text_);
   return WriteThrough(path, text_, generation + 1);
