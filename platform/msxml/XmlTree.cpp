@@ -7,6 +7,7 @@
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 
 #include "platform/msxml/XmlNodes.h"
 
@@ -53,6 +54,9 @@ Document ReadRefusingExternalEntities(std::string_view bytes) {
   Document doc(xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
                                  kParseOptions),
                xmlFreeDoc);
+  // libxml2 also copies an error into the thread's last error, whose texts
+  // would stay allocated until the next error; nothing here reads it.
+  xmlResetLastError();
   if (refused) doc.reset();
   return doc;
 }
