@@ -1,6 +1,7 @@
 #include "timeline/Composition.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "timeline/WriterSupport.h"
 
@@ -29,8 +30,8 @@ void PassClips(Track& from, Track& to) {
 
 }  // namespace
 
-bool Composition::AddEffect(const VideoEffect& effect) {
-  effects_.push_back(effect);
+bool Composition::AddEffect(VideoEffect effect) {
+  effects_.push_back(std::move(effect));
   return true;
 }
 

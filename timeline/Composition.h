@@ -20,7 +20,7 @@ class Composition : public TLObject {
   static constexpr LONG kNoUserId = std::numeric_limits<LONG>::min();
 
   void AddTrack(const Track& track) { tracks_.push_back(track); }
-  bool AddEffect(const VideoEffect& effect);
+  bool AddEffect(VideoEffect effect);
   void SetUserId(LONG userId) { userId_ = userId; }
   LONG GetUserId() const { return userId_; }
   // Appends an empty track of `kind`; the pointer stays valid until the next

@@ -1,5 +1,7 @@
 #include "timeline/SrcClip.h"
 
+#include <utility>
+
 #include "timeline/OutsideTransforms.h"
 #include "timeline/ParamProperties.h"
 #include "timeline/StringUtil.h"
@@ -49,8 +51,8 @@ void SrcClip::SetTimes(float mediaIn, float mediaOut, float timelineIn, float ti
   SetTimelineTimes(timelineIn, timelineOut);
 }
 
-bool SrcClip::AddEffect(const VideoEffect& effect) {
-  effects_.push_back(effect);
+bool SrcClip::AddEffect(VideoEffect effect) {
+  effects_.push_back(std::move(effect));
   return true;
 }
 

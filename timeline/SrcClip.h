@@ -40,7 +40,8 @@ class SrcClip {
   void SetMediaTimes(float mediaIn, float mediaOut);
   void SetTimelineTimes(float timelineIn, float timelineOut);
   void SetTimes(float mediaIn, float mediaOut, float timelineIn, float timelineOut);
-  bool AddEffect(const VideoEffect& effect);
+  // By value, as Track::AddEffect.
+  bool AddEffect(VideoEffect effect);
 
   CComBSTR GetName() const { return name_; }
   void SetName(const CComBSTR& name) { name_ = name; }

@@ -1,6 +1,7 @@
 #include "timeline/TimeLine.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "timeline/WriterSupport.h"
 
@@ -29,13 +30,13 @@ TimeLine::TimeLine() : videoGroup_(std::make_unique<VideoGroup>()), audioGroup_(
 
 TimeLine::~TimeLine() = default;
 
-bool TimeLine::AddVideoComposition(const Composition& composition) {
-  videoCompositions_.push_back(composition);
+bool TimeLine::AddVideoComposition(Composition composition) {
+  videoCompositions_.push_back(std::move(composition));
   return true;
 }
 
-bool TimeLine::AddAudioComposition(const Composition& composition) {
-  audioCompositions_.push_back(composition);
+bool TimeLine::AddAudioComposition(Composition composition) {
+  audioCompositions_.push_back(std::move(composition));
   return true;
 }
 

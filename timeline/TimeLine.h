@@ -19,8 +19,9 @@ class TimeLine {
   TimeLine(const TimeLine&) = delete;
   TimeLine& operator=(const TimeLine&) = delete;
 
-  bool AddVideoComposition(const Composition& composition);
-  bool AddAudioComposition(const Composition& composition);
+  // By value: a composition handed over with std::move is not copied.
+  bool AddVideoComposition(Composition composition);
+  bool AddAudioComposition(Composition composition);
 
   // Takes the host's formats (frame rate, frame size, aspect, sample rate).
   void SetFormat(ZR_VIDEO_FORMAT video, ZR_AUDIO_FORMAT audio);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "platform/des/Xtl.h"
 #include "timeline/TimeLine.h"
 #include "timeline/testing/WriterFixture.h"
@@ -24,10 +27,17 @@ VideoEffect Timed(const EffectParam& param, float start, float stop) {
   return effect;
 }
 
+// `part` handed over (moved from) or copied.
+template <class T>
+T Pass(T& part, bool handOver) {
+  return handOver ? std::move(part) : T(part);
+}
+
 // A timeline as the assembly leaves it: a picture and two shots joined by
 // transitions, an effect over the whole movie, music with fades and a sound
-// effect, written in full quality on a PAL output.
-void Assemble(TimeLine& tl) {
+// effect, written in full quality on a PAL output. The parts are copied in, or
+// with `handOver` moved in.
+void Assemble(TimeLine& tl, bool handOver = false) {
   ZR_VIDEO_FORMAT video{};
   video.frameRate = 25.0f;
   video.width = 720;
@@ -48,22 +58,23 @@ void Assemble(TimeLine& tl) {
   Composition main;
   main.AddTrack(clips);
   main.AddTrack(transitions);
-  main.AddEffect(Timed(LevelParam(u"", false, 3), 0, 11));
-  tl.AddVideoComposition(main);
+  VideoEffect overall = Timed(LevelParam(u"", false, 3), 0, 11);
+  main.AddEffect(Pass(overall, handOver));
+  tl.AddVideoComposition(Pass(main, handOver));
 
   SrcClip section = Clip("music.wav", SrcClip::kMusicSection, 0, 0, 11, 0, 11);
   section.SetEnvelopeTimes(0, 1, 9, 11);
   Composition music;
   music.SetUserId(5);
   music.NewTrack(Track::kMusic)->AddClip(section);
-  tl.AddAudioComposition(music);
+  tl.AddAudioComposition(Pass(music, handOver));
 
   SrcClip boing = Clip("sfx\\boing.wav", SrcClip::kShotSound, -1, 0, 1, 3, 4);
   boing.SetEnvelopeTimes(0, 0, 1, 1);
   Composition sounds;
   sounds.SetUserId(6);
   sounds.PackClips({boing}, Track::kSoundEffects);
-  tl.AddAudioComposition(sounds);
+  tl.AddAudioComposition(Pass(sounds, handOver));
 
   tl.Prepare();
 }
@@ -145,6 +156,20 @@ TEST_F(TimeLineXtl, AWholeTimeline) {
   </group>
 </timeline>
 )");
+}
+
+// Effects and compositions moved in write the same timeline as copies do.
+TEST_F(TimeLineXtl, PartsMovedInWriteAsCopiedOnes) {
+  std::string texts[2];
+  for (bool handOver : {false, true}) {
+    TimeLine tl;
+    Assemble(tl, handOver);
+    ComPtr<IAMTimeline> written;
+    ASSERT_EQ(tl.Build(written.put(), false), S_OK);
+    texts[handOver] = platform::des::WriteXtl(written.get());
+  }
+  EXPECT_NE(texts[0].find("<effect"), std::string::npos);
+  EXPECT_EQ(texts[1], texts[0]);
 }
 
 }  // namespace

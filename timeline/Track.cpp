@@ -41,8 +41,8 @@ bool Track::AddClip(const SrcClip& clip) {
   return true;
 }
 
-bool Track::AddEffect(const VideoEffect& effect) {
-  effects_.push_back(effect);
+bool Track::AddEffect(VideoEffect effect) {
+  effects_.push_back(std::move(effect));
   return true;
 }
 

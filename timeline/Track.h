@@ -38,7 +38,8 @@ class Track : public TLObject {
 
   // Refuses a clip without a name.
   bool AddClip(const SrcClip& clip);
-  bool AddEffect(const VideoEffect& effect);
+  // By value: a temporary moves in, with its parameter set, without a clone.
+  bool AddEffect(VideoEffect effect);
   // Empties clips, effects and cut points.
   void Clear();
   void ClearClips();

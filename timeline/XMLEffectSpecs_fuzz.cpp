@@ -6,14 +6,22 @@
 // layer's editing services. Invariants checked:
 // - a comment never gives an effect; an element named after a built-in (but
 //   "effect", "transition", "stack" and "blank") always does;
-// - the timeline is written, with at least one effect node per effect;
-// - reading and writing the same bytes again gives the same timeline text (on
-//   a sample of the inputs, tests/fuzz/FuzzSample.h).
+// - the timeline is written, with at least one effect node per effect (on a
+//   sample of the inputs also read back whole, giving the same count);
+// - reading and writing the same bytes again, with a dictionary of its own,
+//   gives the same timeline text (on a sample of the inputs,
+//   tests/fuzz/FuzzSample.h).
+// The dictionary's built-ins and constants do not depend on the file and its
+// readers never change it, so every input is read with one dictionary made
+// once; the sampled repeat makes a fresh one, which also holds that reading
+// left the shared one as it was made.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/com/ComRef.h"
@@ -32,12 +40,20 @@ namespace {
 constexpr LONG kMaxElements = 64;  // per input, so one input stays fast
 constexpr float kLength = 4;
 constexpr std::uint64_t kAgainEvery = 8;  // inputs per repeated read and write
+constexpr std::u16string_view kStyleFolder = u"C:\\style\\";
 
 void Check(bool condition) {
   if (!condition) std::abort();
 }
 
 testing_support::FuzzFolder& Folder() { return testing_support::FuzzFolder::Get(); }
+
+// Made at the first input, after LLVMFuzzerInitialize has set up COM and the
+// registry that its "Charcoal" check reads.
+const XMLEffectSpecs& SharedDictionary() {
+  static const XMLEffectSpecs dictionary(kStyleFolder);
+  return dictionary;
+}
 
 bool IsReservedName(const std::u16string& name) {
   return name == u"effect" || name == u"transition" || name == u"stack" || name == u"blank";
@@ -59,10 +75,23 @@ std::size_t EffectNodes(const platform::des::NodeView& node) {
   return count;
 }
 
+// The same count as the first group answers it, without reading every node
+// and property back.
+std::size_t CountedEffectNodes(IAMTimeline* timeline) {
+  platform::com::ComRef<IAMTimelineObj> group;
+  platform::com::ComRef<IAMTimelineComp> composition;
+  Check(SUCCEEDED(timeline->GetGroup(group.put(), 0)) && group &&
+        SUCCEEDED(group->QueryInterface(IID_PPV_ARGS(composition.put()))));
+  LONG effects = 0, transitions = 0, withCompositions = 0;
+  Check(SUCCEEDED(composition->GetCountOfType(&effects, &withCompositions, TIMELINE_MAJOR_TYPE_EFFECT)) &&
+        SUCCEEDED(composition->GetCountOfType(&transitions, &withCompositions, TIMELINE_MAJOR_TYPE_TRANSITION)));
+  return static_cast<std::size_t>(effects) + static_cast<std::size_t>(transitions);
+}
+
 // The timeline text of everything the file's elements give (empty unless
-// `text`: the timeline is built and read all the same).
-std::string ReadAndWrite(const std::u16string& path, bool text) {
-  XMLEffectSpecs dictionary(u"C:\\style\\");
+// `text`: the timeline is built and its effect nodes counted all the same;
+// with `text` the whole timeline is also read back and counted again).
+std::string ReadAndWrite(const XMLEffectSpecs& dictionary, const std::u16string& path, bool text) {
   XmlDocument document(path, u"/*");
   XmlNode root = document.Root();
 
@@ -73,7 +102,7 @@ std::string ReadAndWrite(const std::u16string& path, bool text) {
     auto effect = dictionary.ParseElement(child);
     if (child.IsComment()) Check(!effect);
     const std::u16string name = child.Name();
-    if (child.Type() == NODE_ELEMENT && !IsReservedName(name) && dictionary.FindEffect(name)) Check(effect != nullptr);
+    if (!effect && child.Type() == NODE_ELEMENT && !IsReservedName(name)) Check(!dictionary.FindEffect(name));
     if (effect) effects.push_back(effect);
     if (name == u"soundfx") {
       if (auto sounds = dictionary.ParseSoundFX(child)) {
@@ -99,18 +128,21 @@ std::string ReadAndWrite(const std::u16string& path, bool text) {
     effect->PlaceSoundFX(sounds, 0, kLength, kLength);
   }
   destl::TimeLine timeline;
-  timeline.AddVideoComposition(video);
+  timeline.AddVideoComposition(std::move(video));
   if (!sounds.empty()) {
     destl::Composition audio;
     audio.PackClips(sounds, destl::Track::kSoundEffects);
-    timeline.AddAudioComposition(audio);
+    timeline.AddAudioComposition(std::move(audio));
   }
   timeline.Prepare();
 
   platform::com::ComRef<IAMTimeline> written;
   Check(SUCCEEDED(timeline.Build(written.put(), false)) && written);
-  Check(EffectNodes(platform::des::ReadTimeline(written.get()).groups.at(0)) >= effects.size());
-  return text ? platform::des::WriteXtl(written.get()) : std::string();
+  const std::size_t nodes = CountedEffectNodes(written.get());
+  Check(nodes >= effects.size());
+  if (!text) return std::string();
+  Check(EffectNodes(platform::des::ReadTimeline(written.get()).groups.at(0)) == nodes);
+  return platform::des::WriteXtl(written.get());
 }
 
 }  // namespace
@@ -125,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto path = Folder().Write("effects.xml", data, size);
   const std::u16string windowsPath = platform::Utf8ToWide(path.string());
   const bool again = testing_support::FuzzSample(data, size, kAgainEvery);
-  const std::string written = ReadAndWrite(windowsPath, again);
-  if (again) Check(ReadAndWrite(windowsPath, true) == written);
+  const std::string written = ReadAndWrite(SharedDictionary(), windowsPath, again);
+  if (again) Check(ReadAndWrite(XMLEffectSpecs(kStyleFolder), windowsPath, true) == written);
   return 0;
 }

@@ -1,20 +1,52 @@
 #include "platform/base/guid.h"
 
-#include <cstdio>
+#include <cstdint>
 
 namespace platform {
 
+namespace {
+
+constexpr std::size_t kGuidChars = 38;  // "{8-4-4-4-12}"
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// The braced upper-case text into `out`, digit by digit: class ids are
+// formatted for every effect node, and a format string parse per id cost more
+// than the rest of the node's setup.
+template <class Char>
+void FormatGuid(const GUID& g, Char* out) {
+  const auto hex = [&out](std::uint32_t value, int digits) {
+    for (int i = digits - 1; i >= 0; --i) {
+      out[i] = static_cast<Char>(kHexDigits[value & 0xF]);
+      value >>= 4;
+    }
+    out += digits;
+  };
+  *out++ = '{';
+  hex(g.Data1, 8);
+  *out++ = '-';
+  hex(g.Data2, 4);
+  *out++ = '-';
+  hex(g.Data3, 4);
+  *out++ = '-';
+  hex(g.Data4[0], 2);
+  hex(g.Data4[1], 2);
+  *out++ = '-';
+  for (int i = 2; i < 8; ++i) hex(g.Data4[i], 2);
+  *out = '}';
+}
+
+}  // namespace
+
 std::string GuidToString(const GUID& g) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2,
-                g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
-                g.Data4[7]);
-  return buf;
+  std::string text(kGuidChars, '\0');
+  FormatGuid(g, text.data());
+  return text;
 }
 
 std::u16string GuidToWide(const GUID& g) {
-  std::string s = GuidToString(g);
-  return std::u16string(s.begin(), s.end());
+  std::u16string text(kGuidChars, u'\0');
+  FormatGuid(g, text.data());
+  return text;
 }
 
 }  // namespace platform

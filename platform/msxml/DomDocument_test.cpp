@@ -146,6 +146,41 @@ TEST_F(XmlDocument, AttributesAnswerQueries) {
   EXPECT_FALSE(SelectOne(anims[1].get(), u"@duration"));
 }
 
+// "@name" is answered from the element's attributes without evaluating it;
+// "attribute::name" is the same query, evaluated, and must agree on every kind
+// of context node, for names in and out of namespaces, for namespace
+// declarations, and for queries just outside the shortcut's form.
+TEST_F(XmlDocument, AttributeQueriesAgreeWithTheirEvaluatedLongForm) {
+  ASSERT_EQ(LoadText(R"(<?pi name="p"?><r xmlns="urn:d" xmlns:p="urn:p" name="r" p:name="pr" Name="c" n_1="u" )"
+                     R"(xml:lang="en" a-b="h" lang="l"><!--c--><name name="e" p:value="x" value="y">t<![CDATA[z]]></name>)"
+                     R"(<p:e p:name="q" name="s"/><?q x?></r>)"),
+            S_OK);
+  auto r = SelectOne(root(), u"/*");
+  ASSERT_TRUE(r);
+  const auto held = SelectAll(r.get(), u"node() | @* | */@* | */node() | /processing-instruction()");
+  std::vector<IXMLDOMNode*> contexts = {root(), r.get()};
+  for (const auto& node : held) contexts.push_back(node.get());
+  ASSERT_GE(contexts.size(), 15u);
+  const std::u16string_view names[] = {u"name", u"Name", u"NAME", u"n_1",  u"value", u"lang", u"xmlns",
+                                       u"p",    u"a",    u"_",    u"x",    u"a-b",   u"p:name", u"*"};
+  for (IXMLDOMNode* context : contexts) {
+    for (std::u16string_view name : names) {
+      const std::u16string shortForm = u"@" + std::u16string(name);
+      const std::u16string longForm = u"attribute::" + std::u16string(name);
+      std::vector<std::string> got, expected;
+      const auto describe = [](IXMLDOMNode* node) { return NameOf(node) + "=" + TextOf(node); };
+      for (const auto& node : SelectAll(context, shortForm)) got.push_back(describe(node.get()));
+      for (const auto& node : SelectAll(context, longForm)) expected.push_back(describe(node.get()));
+      EXPECT_EQ(got, expected) << NameOf(context) << " " << WideToUtf8(shortForm);
+      const auto one = SelectOne(context, shortForm);
+      EXPECT_EQ(one ? describe(one.get()) : "", expected.empty() ? "" : expected.front());
+    }
+  }
+  EXPECT_EQ(TextOf(SelectOne(r.get(), u"@name").get()), "r");
+  EXPECT_EQ(TextOf(SelectOne(r.get(), u"@n_1").get()), "u");
+  EXPECT_FALSE(SelectOne(r.get(), u"@xmlns"));
+}
+
 TEST_F(XmlDocument, QueriesRunFromTheNodeAndListInDocumentOrder) {
   ASSERT_EQ(LoadText("<r><a n='1'><a n='2'/></a><b/><a n='3'/></r>"), S_OK);
   auto r = SelectOne(root(), u"/r");
@@ -185,6 +220,7 @@ TEST_F(XmlDocument, NothingFoundIsSFalseAndNull) {
     EXPECT_EQ(r->selectSingleNode(ATL::CComBSTR(query), &node), E_FAIL) << WideToUtf8(query);
     EXPECT_EQ(node, nullptr);
     EXPECT_EQ(r->selectNodes(ATL::CComBSTR(query), list.put()), E_FAIL) << WideToUtf8(query);
+    EXPECT_EQ(xmlGetLastError(), nullptr) << WideToUtf8(query);
   }
 }
 
@@ -247,6 +283,8 @@ TEST_F(XmlDocument, WhatDoesNotLoadLeavesAnEmptyDocument) {
   for (const auto& c : cases) {
     ASSERT_EQ(LoadText(kTextStyle), S_OK);
     EXPECT_EQ(LoadText(c.content), S_FALSE) << c.what;
+    // No copy of the parse error stays allocated in libxml2's last error.
+    EXPECT_EQ(xmlGetLastError(), nullptr) << c.what;
     ExpectEmpty();
   }
   EXPECT_EQ(LoadPath((dir.path() / "missing.xml").string()), S_FALSE);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
@@ -42,6 +43,30 @@ struct XPathObjectFree {
 
 // A bad query is the caller's to report: libxml2 prints nothing.
 void IgnoreError(void*, xmlError*) {}
+
+bool IsPlainNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+// The name of a query "@name" whose name is ASCII letters, digits and '_' (not
+// leading with a digit), which every XPath reading takes as one name test on
+// the attribute axis; empty for any other query.
+std::string_view PlainAttributeName(std::string_view query) {
+  if (query.size() < 2 || query[0] != '@' || !IsPlainNameChar(query[1])) return {};
+  for (char c : query.substr(2))
+    if (!IsPlainNameChar(c) && !(c >= '0' && c <= '9')) return {};
+  return query.substr(1);
+}
+
+// What evaluating "@name" gives: the context element's attributes of that
+// name in no namespace, in their order (nothing for any other kind of node).
+// The readers of style files ask this for every attribute they read, and an
+// evaluation compiles the query and builds a node set each time.
+std::vector<xmlNode*> AttributesNamed(xmlNode* context, std::string_view name) {
+  std::vector<xmlNode*> nodes;
+  if (context->type != XML_ELEMENT_NODE) return nodes;
+  for (xmlAttr* attribute = context->properties; attribute; attribute = attribute->next)
+    if (!attribute->ns && View(attribute->name) == name) nodes.push_back(reinterpret_cast<xmlNode*>(attribute));
+  return nodes;
+}
 
 }  // namespace
 
@@ -119,6 +144,7 @@ void XPathContexts::Free::operator()(xmlXPathContext* context) const { xmlXPathF
 std::optional<std::vector<xmlNode*>> XPathContexts::Select(xmlNode* context, std::string_view query) {
   // libxml2 reads the query up to a NUL; a query holding one is no XPath.
   if (query.find('\0') != std::string_view::npos) return std::nullopt;
+  if (const std::string_view name = PlainAttributeName(query); !name.empty()) return AttributesNamed(context, name);
   Context xpath;
   {
     std::lock_guard lock(mutex_);
@@ -145,6 +171,8 @@ std::optional<std::vector<xmlNode*>> XPathContexts::Select(xmlNode* context, std
   std::string text(query);
   std::unique_ptr<xmlXPathObject, XPathObjectFree> result(
       xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(text.c_str()), xpath.get()));
+  // As after a parse (XmlTree.cpp): a failed query leaves no copy of its error.
+  xmlResetLastError();
   {
     std::lock_guard lock(mutex_);
     if (!kept_) kept_ = std::move(xpath);

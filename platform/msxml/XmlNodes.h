@@ -41,7 +41,8 @@ class XPathContexts {
 
   // The nodes `query` selects with `context`, a node of this document, as
   // context node, in document order; nullopt when the query is no XPath or its
-  // value is no node set.
+  // value is no node set. "@name" with a plain ASCII name is answered from the
+  // element's attributes without evaluating it.
   std::optional<std::vector<xmlNode*>> Select(xmlNode* context, std::string_view query);
 
  private:

@@ -54,6 +54,9 @@ Document ReadRefusingExternalEntities(std::string_view bytes) {
   Document doc(xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
                                  kParseOptions),
                xmlFreeDoc);
+  // libxml2 also copies an error into the thread's last error, whose texts
+  // would stay allocated until the next error; nothing here reads it.
+  xmlResetLastError();
   if (refused) doc.reset();
   // libxml2 also keeps a copy of the parse's last error for the thread, which
   // nothing here reads: dropped, so that a parse holds no memory past its end.
