@@ -58,9 +58,6 @@ Document ReadRefusingExternalEntities(std::string_view bytes) {
   // would stay allocated until the next error; nothing here reads it.
   xmlResetLastError();
   if (refused) doc.reset();
-  // libxml2 also keeps a copy of the parse's last error for the thread, which
-  // nothing here reads: dropped, so that a parse holds no memory past its end.
-  xmlResetLastError();
   return doc;
 }
 
