@@ -81,7 +81,12 @@ struct FloatLanes {
   static constexpr int kWidth = W;
   R v;
   FloatLanes() = default;
-  ZORAL_LANE FloatLanes(float s) : v(s - R{}) {}
+  // Every lane s, filled a lane at a time: GCC makes that one broadcast on
+  // every instruction set, where s − R{} (which it folds to s as well) is
+  // built from sixteen masked broadcasts with AVX-512.
+  ZORAL_LANE FloatLanes(float s) {
+    for (int i = 0; i < W; ++i) v[i] = s;
+  }
   // Anything a float is made from (an int, a uniform) makes every lane that
   // float, in one conversion.
   template <class T>
