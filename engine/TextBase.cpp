@@ -1,6 +1,7 @@
 #include "engine/TextBase.h"
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -263,7 +264,9 @@ STDMETHODIMP TextBase::RenderText(IAMTimeline** ppTimeline, LONG bPreview) {
     const TextParams params = BuildParams();
     if (params.text.empty()) return S_FALSE;
     const float length = params.durations.ctIntroDuration;
-    if (!std::isfinite(length) || length <= 0) return E_FAIL;
+    // The editing timeline counts 100-nanosecond units in 64 bits: a length
+    // beyond them is refused like one beyond the float range.
+    if (!std::isfinite(length) || length <= 0 || SecondsToRefTime(length) == INT64_MIN) return E_FAIL;
 
     destl::Composition video;
     destl::Track& track = *video.NewTrack(destl::Track::kVideo);

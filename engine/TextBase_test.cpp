@@ -675,6 +675,7 @@ TEST_F(TextTest, ResultsOfRenderText) {
       {"a total of 0", 0, R"(<durations total="0"/>)", true, E_FAIL},
       {"a total below 0", 0, R"(<durations total="-3"/>)", true, E_FAIL},
       {"a total beyond the float range", 0, R"(<durations total="1e999"/>)", true, E_FAIL},
+      {"a total beyond the timeline's clock", 0, R"(<durations total="14347467612885206812"/>)", true, E_FAIL},
       {"a total that is no number", 0, R"(<durations total="nan"/>)", true, E_FAIL},
       {"an unknown length before a missing pointer", 0, R"(<durations total="0"/>)", false, E_FAIL},
       {"a missing pointer", 0, "", false, E_POINTER},
