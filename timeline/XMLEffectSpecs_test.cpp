@@ -224,8 +224,8 @@ TEST_F(XMLEffectSpecsTest, EveryDictionaryHandsOutEveryBuiltInAsNewlyMade) {
     const std::string name(c.name.begin(), c.name.end());
     platform::des::NodeFields want;
     const std::vector<Property> wanted = Written(*c.made, &want);
-    for (XMLEffectSpecs* specs : {&dictionary(), &other}) {
-      auto found = specs->FindEffect(c.name);
+    for (XMLEffectSpecs* effects : {&dictionary(), &other}) {
+      auto found = effects->FindEffect(c.name);
       ASSERT_TRUE(found) << name;
       platform::des::NodeFields got;
       EXPECT_EQ(Written(*found, &got), wanted) << name;
@@ -234,8 +234,8 @@ TEST_F(XMLEffectSpecsTest, EveryDictionaryHandsOutEveryBuiltInAsNewlyMade) {
       found->SetRelativeRange(0.5, 1);
     }
   }
-  const auto mooPath = [&](XMLEffectSpecs& specs) {
-    auto moo = specs.FindEffect(u"Moo");
+  const auto mooPath = [&](XMLEffectSpecs& effects) {
+    auto moo = effects.FindEffect(u"Moo");
     return moo ? Written(*moo).back() : Property{};
   };
   EXPECT_EQ(mooPath(dictionary()), Prop(u"MooPath", {TextValue(kFolder)}));
