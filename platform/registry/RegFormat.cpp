@@ -92,7 +92,10 @@ void AppendQuoted(std::string& out, std::u16string_view text) {
 // as U+FFFD).
 bool IsPlainText(const Value& value, std::u16string& units) {
   if (value.type != REG_SZ || value.data.size() < 2 || value.data.size() % 2) return false;
-  units = UnitsOfBytes(value.data);
+  // UnitsOfBytes, into the room the units already have.
+  units.resize(value.data.size() / 2);
+  for (std::size_t i = 0; i < units.size(); ++i)
+    units[i] = static_cast<char16_t>(value.data[2 * i] | (value.data[2 * i + 1] << 8));
   if (units.back() != u'\0') return false;
   units.pop_back();
   const char16_t* const end = units.data() + units.size();
@@ -187,16 +190,14 @@ void AppendSection(std::string& out, std::string_view path, const Key& key, std:
 // recursion. A key without values that has subkeys gets no section: the
 // sections below it make it again, in the same place. So each section written
 // stands for one that the file read must have held, and a write stays
-// proportional to what was read.
-void AppendSubtree(std::string& out, std::string& path, const Key& top, std::u16string& units) {
-  struct Level {
-    const Key* key;
-    std::size_t next;        // the subkey to visit next
-    std::size_t pathLength;  // of the key's own path
-  };
-  std::vector<Level> levels{{&top, 0, path.size()}};
+// proportional to what was read. room.path holds the top's path.
+void AppendSubtree(std::string& out, const Key& top, RegFileWriterRoom& room) {
+  std::string& path = room.path;
+  std::u16string& units = room.units;
+  auto& levels = room.levels;
+  levels.assign(1, {&top, 0, path.size()});
   while (!levels.empty()) {
-    Level& level = levels.back();
+    RegFileWriterRoom::Level& level = levels.back();
     if (level.next == level.key->subkeys().size()) {
       levels.pop_back();
       continue;
@@ -382,16 +383,19 @@ std::string FormatRegFile(const Tree& tree) {
 }
 
 void FormatRegFile(const Tree& tree, std::string& out) {
+  RegFileWriterRoom room;
+  FormatRegFile(tree, out, room);
+}
+
+void FormatRegFile(const Tree& tree, std::string& out, RegFileWriterRoom& room) {
   out.clear();
   out += kRegFileHeader;
   out += "\n\n";
-  std::string path;
-  std::u16string units;
   for (Root r : {Root::LocalMachine, Root::CurrentUser, Root::Users}) {
     const Key& root = tree.root(r);
-    path = RootName(r);
-    if (!root.values().empty()) AppendSection(out, path, root, units);
-    AppendSubtree(out, path, root, units);
+    room.path = RootName(r);
+    if (!root.values().empty()) AppendSection(out, room.path, root, room.units);
+    AppendSubtree(out, root, room);
   }
 }
 

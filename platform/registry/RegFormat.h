@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/registry/KeyTree.h"
 
@@ -32,9 +33,23 @@ namespace platform::registry {
 
 inline constexpr std::string_view kRegFileHeader = "Windows Registry Editor Version 5.00";
 
+// Room the writer works in, kept by a caller that writes again and again so
+// that a write allocates nothing once the room has grown to the file's keys.
+struct RegFileWriterRoom {
+  struct Level {
+    const Key* key;
+    std::size_t next;        // the subkey to visit next
+    std::size_t pathLength;  // of the key's own path
+  };
+  std::vector<Level> levels;  // the keys from a root down to the one being written
+  std::string path;           // that key's path
+  std::u16string units;       // a string value's text
+};
+
 std::string FormatRegFile(const Tree& tree);
 // The same text in `out`, which keeps its room from one call to the next.
 void FormatRegFile(const Tree& tree, std::string& out);
+void FormatRegFile(const Tree& tree, std::string& out, RegFileWriterRoom& room);
 // nullopt when the text is not a well-formed registry file.
 std::optional<Tree> ParseRegFile(std::string_view text);
 

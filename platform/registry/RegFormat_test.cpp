@@ -124,10 +124,16 @@ TEST(RegFormat, WritesWhatTheFirstWriterWrote) {
   EXPECT_EQ(FormatRegFile(SampleTree()), testing_support::reference::FormatRegFile(SampleTree()));
   EXPECT_EQ(FormatRegFile(Tree()), testing_support::reference::FormatRegFile(Tree()));
   std::mt19937 random(20261213);
+  // The registry writes every change into one buffer and one room: whatever the
+  // trees before left there, the next text is the same.
+  std::string kept;
+  RegFileWriterRoom room;
   for (int i = 0; i < 3000; ++i) {
     const Tree tree = RandomTree(random);
     const std::string want = testing_support::reference::FormatRegFile(tree);
     ASSERT_EQ(FormatRegFile(tree), want) << "tree " << i;
+    FormatRegFile(tree, kept, room);
+    ASSERT_EQ(kept, want) << "tree " << i << " in the kept room";
   }
 }
 

@@ -58,8 +58,8 @@ class Fd {
 // it: writers replace the file by renaming, so it never sees half a file.
 class FileLock {
  public:
-  FileLock(const std::string& file, bool exclusive)
-      : fd_(open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+  // `name`: room for the lock file's name, kept from one call to the next.
+  FileLock(const std::string& file, bool exclusive, std::string& name) : fd_(OpenLockFile(file, name)) {
     if (!fd_) {
       ok_ = !exclusive;
       return;
@@ -80,6 +80,11 @@ class FileLock {
   bool SetGeneration(std::uint64_t n) const { return fd_ && pwrite(fd_.get(), &n, sizeof n, 0) == sizeof n; }
 
  private:
+  static int OpenLockFile(const std::string& file, std::string& name) {
+    name.assign(file).append(".lock");
+    return open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  }
+
   Fd fd_;
   bool ok_ = false;
 };
@@ -114,18 +119,24 @@ FileIdentity IdentityOf(const struct stat& st, std::uint64_t generation) {
 
 // The file a path names once symbolic links are followed, also when the last
 // link points at a file not made yet; the path itself when the links loop.
-std::string LinkTarget(const std::string& path) {
+// In place: the common case, a path that is no link, stays as it is.
+void FollowLinks(std::string& path) {
   struct stat st {};
-  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;  // the common case, without a path object
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
   std::filesystem::path file(path);
   for (int hops = 0; hops < 40; ++hops) {
     std::error_code ec;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) return file.string();
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
+      path = file.string();
+      return;
+    }
     std::filesystem::path target = std::filesystem::read_symlink(file, ec);
-    if (ec) return file.string();
+    if (ec) {
+      path = file.string();
+      return;
+    }
     file = target.is_absolute() ? target : file.parent_path() / target;
   }
-  return path;
 }
 
 // A writer's temporary copy is "<file>.tmp-XXXXXX" (the Xs as mkstemp makes
@@ -147,9 +158,9 @@ bool IsTempCopyName(std::string_view name, std::string_view prefix) {
 // behind from the file's open folder: regular files (no links, no folders) of
 // the copies' form. Only under the exclusive lock: then no writer is between
 // its copy and its rename.
-void RemoveStaleTempCopies(const Fd& dir, std::string_view fileName) {
-  std::string prefix(fileName);
-  prefix += kTempInfix;
+// `prefix`: room for the copies' common start, kept from one call to the next.
+void RemoveStaleTempCopies(const Fd& dir, std::string_view fileName, std::string& prefix) {
+  prefix.assign(fileName).append(kTempInfix);
   ForEachFolderEntry(dir.get(), [&](const char* name) {
     if (!IsTempCopyName(name, prefix)) return true;
     struct stat st {};
@@ -180,12 +191,19 @@ std::string RegistryFile::Path() const {
 
 std::string RegistryFile::PathLocked() const { return override_.empty() ? DefaultPath() : override_; }
 
-LONG RegistryFile::Read(const std::function<LONG(const Tree&)>& read) {
-  std::lock_guard lock(mutex_);
+const std::string& RegistryFile::FilePath() {
+  if (override_.empty()) path_ = DefaultPath();
+  else path_.assign(override_);
   // A registry file that is a symbolic link is read, locked and replaced where
   // the link points, so the link stays a link.
-  const std::string path = LinkTarget(PathLocked());
-  FileLock fileLock(path, false);
+  FollowLinks(path_);
+  return path_;
+}
+
+LONG RegistryFile::Read(const std::function<LONG(const Tree&)>& read) {
+  std::lock_guard lock(mutex_);
+  const std::string& path = FilePath();
+  FileLock fileLock(path, false, scratch_);
   if (!fileLock.ok()) return ERROR_CANTREAD;
   if (LONG rc = Refresh(path, fileLock.Generation()); rc != ERROR_SUCCESS) return rc;
   return read(tree_);
@@ -193,13 +211,13 @@ LONG RegistryFile::Read(const std::function<LONG(const Tree&)>& read) {
 
 LONG RegistryFile::Change(const std::function<LONG(Tree&, bool&)>& change) {
   std::lock_guard lock(mutex_);
-  const std::string path = LinkTarget(PathLocked());
-  std::optional<FileLock> fileLock(std::in_place, path, true);
+  const std::string& path = FilePath();
+  std::optional<FileLock> fileLock(std::in_place, path, true, scratch_);
   if (!fileLock->ok()) {
     // The first change makes the file's folders.
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    fileLock.emplace(path, true);
+    fileLock.emplace(path, true, scratch_);
     if (!fileLock->ok()) return ERROR_CANTWRITE;
   }
   const std::uint64_t generation = fileLock->Generation();
@@ -224,7 +242,7 @@ LONG RegistryFile::Change(const std::function<LONG(Tree&, bool&)>& change) {
   }
   if (rc != ERROR_SUCCESS) return rc;
   fileLock->SetGeneration(generation + 1);
-  FormatRegFile(tree_, text_);
+  FormatRegFile(tree_, text_, writerRoom_);
   return WriteThrough(path, text_, generation + 1);
 }
 
@@ -277,12 +295,15 @@ LONG RegistryFile::WriteThrough(const std::string& path, const std::string& text
   loaded_.reset();
   // One open of the folder serves the purge and, after the rename, its flush.
   const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string& folder = scratch_;
+  if (slash == std::string::npos) folder.assign(".");
+  else if (slash == 0) folder.assign("/");
+  else folder.assign(path, 0, slash);
   Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir) RemoveStaleTempCopies(dir, slash == std::string::npos ? path : std::string_view(path).substr(slash + 1));
-  std::string temp = path;
-  temp += kTempInfix;
-  temp.append(kTempSuffixLength, 'X');
+  if (dir)
+    RemoveStaleTempCopies(dir, slash == std::string::npos ? path : std::string_view(path).substr(slash + 1), scratch_);
+  std::string& temp = scratch_;
+  temp.assign(path).append(kTempInfix).append(kTempSuffixLength, 'X');
   Fd fd(mkostemp(temp.data(), O_CLOEXEC));
   if (!fd) return ERROR_CANTWRITE;
   // The file keeps the mode it had when this change read it.

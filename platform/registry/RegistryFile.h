@@ -18,6 +18,7 @@
 
 #include "platform/base/types.h"
 #include "platform/registry/KeyTree.h"
+#include "platform/registry/RegFormat.h"
 
 namespace platform::registry {
 
@@ -48,6 +49,8 @@ class RegistryFile {
 
  private:
   std::string PathLocked() const;
+  // The file to act on, links followed, in path_.
+  const std::string& FilePath();
   LONG Refresh(const std::string& path, std::uint64_t generation);
   LONG WriteThrough(const std::string& path, const std::string& text, std::uint64_t generation);
 
@@ -58,6 +61,10 @@ class RegistryFile {
   Tree tree_;
   bool bad_ = false;
   std::string text_;  // the text last written, its room kept for the next
+  RegFileWriterRoom writerRoom_;
+  // Room kept from call to call for the file's path and the names made from it
+  // (lock file, folder, temporary copy), so a call allocates none of them.
+  std::string path_, scratch_;
   unsigned mode_ = 0644;  // the file's permission bits when last looked at (0644 when missing)
 };
 
