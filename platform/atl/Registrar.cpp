@@ -113,7 +113,8 @@ std::vector<Token> Tokenize(std::string_view script, const RegistrarReplacements
     } else {
       while (i < script.size() && !space(i)) token.text += script[i++];
     }
-    token.text = Replace(token.text, replacements);
+    // Most words hold no '%': they stay as they are, without a copy.
+    if (token.text.find('%') != std::string::npos) token.text = Replace(token.text, replacements);
     tokens.push_back(std::move(token));
   }
   return tokens;

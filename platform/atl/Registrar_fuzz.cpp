@@ -86,12 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const EmptyRegistry empty;
 
   const HRESULT first = platform::atl::RunRegistrarScript(script, replacements, true);
-  const std::string once = registry.Text();
   if (first == DISP_E_EXCEPTION) {
-    Check(once.empty());
+    Check(registry.Text().empty());
     return 0;
   }
   if (testing_support::FuzzSample(data, size, kAgainEvery)) {
+    const std::string once = registry.Text();
     const HRESULT second = platform::atl::RunRegistrarScript(script, replacements, true);
     Check(second == first);
     // The same text holds the same keys and values; it must still read.
