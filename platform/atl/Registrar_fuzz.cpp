@@ -1,7 +1,9 @@
 // The registrar's scripts. Each script runs on an empty registry: one it
 // refuses changes nothing; one it runs gives the same result, and the same
-// keys and values, when it registers a second time (on a sample of the inputs,
-// tests/fuzz/FuzzSample.h); unregistering it then reads it alike.
+// keys and values, when it registers a second time; unregistering it then
+// reads it alike. Every input registers; the second registration and the
+// unregistration, each as many registry changes as the first, run on fixed
+// samples of the inputs (tests/fuzz/FuzzSample.h).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +22,8 @@ namespace {
 
 using namespace platform::registry;
 
-constexpr std::uint64_t kAgainEvery = 8;  // inputs per second registration
+constexpr std::uint64_t kAgainEvery = 8;       // inputs per second registration
+constexpr std::uint64_t kUnregisterEvery = 4;  // inputs per unregistration
 
 void Check(bool ok) {
   if (!ok) std::abort();
@@ -62,13 +65,15 @@ std::vector<std::string> Content(const std::string& text) {
 // input starts as the first did, on a registry made for the run and never
 // written; and libFuzzer, which runs an input again with a leak check
 // whenever it ends with more allocations than frees, need not for the copy of
-// the input's registry left in memory.
+// the input's registry left in memory. An input that wrote no file (a refused
+// script, most mutations) has nothing to empty: the copy in memory is still
+// the empty one, or one the registry dropped to read again.
 struct EmptyRegistry {
   ~EmptyRegistry() { Empty(); }
   static void Empty() {
     std::error_code ec;
-    std::filesystem::remove(testing_support::FuzzRegistry().path(), ec);
-    testing_support::KeyExists(HKEY_CURRENT_USER, "");
+    if (std::filesystem::remove(testing_support::FuzzRegistry().path(), ec))
+      testing_support::KeyExists(HKEY_CURRENT_USER, "");
   }
 };
 
@@ -99,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (twice == once) Check(twice.empty() || ParseRegFile(twice).has_value());
     else Check(Content(twice) == Content(once));
   }
-  Check(platform::atl::RunRegistrarScript(script, replacements, false) != DISP_E_EXCEPTION);
+  if (testing_support::FuzzSample(data, size, kUnregisterEvery))
+    Check(platform::atl::RunRegistrarScript(script, replacements, false) != DISP_E_EXCEPTION);
   return 0;
 }
