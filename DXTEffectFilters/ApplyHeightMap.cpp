@@ -2,8 +2,10 @@
 // to the grid, turned by 180 degrees, and each grid vertex is displaced by the
 // brightness under it; interior vertices get the normal of their six
 // neighbours.
+#include <array>
 #include <cmath>
-#include <vector>
+#include <cstdint>
+#include <memory>
 
 #include "DXTEffectFilters/GPUFault.h"
 #include "DXTEffectFilters/GpuRenderer.h"
@@ -33,15 +35,45 @@ void ThrowIfGdiplusFailed(GpStatus status) {
   if (status != Ok) throw GPUFault(E_FAIL);
 }
 
+// The sum of a colour's red, green and blue: all the displacement depends on.
+constexpr std::uint32_t kBrightest = 3 * 0xFF;
+std::uint32_t Brightness(ARGB colour) { return ((colour >> 16) & 0xFF) + ((colour >> 8) & 0xFF) + (colour & 0xFF); }
+
 // The displacement of a brightness between the minimum and maximum points.
 // Points that give no finite scale leave the grid flat; a value that is not
 // finite is written as 0.
-float Displacement(ARGB colour, float maxZHeight, float minPoint, float maxPoint) {
+float Displacement(std::uint32_t brightness, float maxZHeight, float minPoint, float maxPoint) {
   const float range = maxPoint - minPoint;
   if (!std::isfinite(range) || range == 0.0f) return 0.0f;
-  const float sum = static_cast<float>(((colour >> 16) & 0xFF) + ((colour >> 8) & 0xFF) + (colour & 0xFF));
+  const float sum = static_cast<float>(brightness);
   const float displacement = -((sum * kThird - minPoint) * maxZHeight / range);
   return std::isfinite(displacement) ? displacement : 0.0f;
+}
+
+// Gives the vertices of the (columns + 1) x (rows + 1) grid the displacements
+// of the bitmap's rows of `columns` pixels. The last column and the last row
+// of vertices lie outside the bitmap: each repeats the last colour read before
+// it. Each of the 766 brightnesses is scaled once, as a division per vertex
+// costs more; each row is walked without a test per vertex, as the sanitized
+// builds check every comparison in this loop over 16,641 vertices.
+void SetDisplacements(GridVertex* grid, const ARGB* pixels, std::int32_t columns, std::int32_t rows, float maxZHeight,
+                      float minPoint, float maxPoint) {
+  std::array<float, kBrightest + 1> displacements;
+  for (std::uint32_t b = 0; b <= kBrightest; ++b) displacements[b] = Displacement(b, maxZHeight, minPoint, maxPoint);
+  const std::size_t stride = static_cast<std::size_t>(columns) + 1;
+  ARGB colour = kOpaqueBlack;
+  for (std::int32_t j = 0; j < rows; ++j) {
+    const ARGB* row = pixels + static_cast<std::size_t>(j) * static_cast<std::size_t>(columns);
+    GridVertex* vertices = grid + static_cast<std::size_t>(j) * stride;
+    for (std::int32_t i = 0; i < columns; ++i) {
+      colour = row[i];
+      vertices[i].u1 = displacements[Brightness(colour)];
+    }
+    vertices[columns].u1 = displacements[Brightness(colour)];
+  }
+  const float last = displacements[Brightness(colour)];
+  GridVertex* vertices = grid + static_cast<std::size_t>(rows) * stride;
+  for (std::int32_t i = 0; i <= columns; ++i) vertices[i].u1 = last;
 }
 
 }  // namespace
@@ -56,12 +88,14 @@ HRESULT GpuRenderer::ApplyHeightMap(const std::string& fileName, float maxZHeigh
   const HRESULT hr = GuardedOperation([&] {
     // The target draws into these rows, transparent black at first, which are
     // then read as they are: no call per pixel. They outlive the bitmap.
-    std::vector<ARGB> targetPixels(static_cast<std::size_t>(gridColumns_) * static_cast<std::size_t>(gridRows_));
+    // Zeroed by one fill, not element by element.
+    const auto targetPixels =
+        std::make_unique<ARGB[]>(static_cast<std::size_t>(gridColumns_) * static_cast<std::size_t>(gridRows_));
     HeightMapPictures pictures;
     // A file GDI+ cannot open leaves no image: the target stays blank.
     GdipCreateBitmapFromFile(converter_.ToWide(fileName).c_str(), &pictures.image);
     ThrowIfGdiplusFailed(GdipCreateBitmapFromScan0(gridColumns_, gridRows_, gridColumns_ * 4, PixelFormat32bppARGB,
-                                                   reinterpret_cast<BYTE*>(targetPixels.data()), &pictures.target));
+                                                   reinterpret_cast<BYTE*>(targetPixels.get()), &pictures.target));
     ThrowIfGdiplusFailed(GdipGetImageGraphicsContext(pictures.target, &pictures.graphics));
 
     UINT width = 0, height = 0;
@@ -91,24 +125,7 @@ HRESULT GpuRenderer::ApplyHeightMap(const std::string& fileName, float maxZHeigh
       void* data = nullptr;
       ThrowIfFailed(gridMesh_->LockVertexBuffer(0, &data));
       auto* grid = static_cast<GridVertex*>(data);
-      const std::int32_t columns = gridColumns_ + 1;
-      // The last column and the last row of vertices lie outside the bitmap:
-      // each repeats the last colour read before it.
-      ARGB colour = kOpaqueBlack;
-      // Neighbouring pixels mostly share a colour: its displacement is reused.
-      ARGB displaced = kOpaqueBlack;
-      float displacement = Displacement(colour, maxZHeight, minPoint, maxPoint);
-      for (std::int32_t j = 0; j <= gridRows_; ++j) {
-        const ARGB* row = targetPixels.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(gridColumns_);
-        for (std::int32_t i = 0; i <= gridColumns_; ++i) {
-          if (i < gridColumns_ && j < gridRows_) colour = row[i];
-          if (colour != displaced) {
-            displaced = colour;
-            displacement = Displacement(colour, maxZHeight, minPoint, maxPoint);
-          }
-          grid[j * columns + i].u1 = displacement;
-        }
-      }
+      SetDisplacements(grid, targetPixels.get(), gridColumns_, gridRows_, maxZHeight, minPoint, maxPoint);
       SetGridNormals(grid, gridColumns_, gridRows_);
       ThrowIfFailed(gridMesh_->UnlockVertexBuffer());
     }

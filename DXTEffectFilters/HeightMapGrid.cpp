@@ -1,5 +1,7 @@
 #include "DXTEffectFilters/HeightMapGrid.h"
 
+#include <cmath>
+
 namespace {
 
 struct Vector {
@@ -14,6 +16,14 @@ struct Vector {
 }
 
 [[gnu::always_inline]] inline Vector Plus(const Vector& a, const Vector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+
+// D3DXVec3Normalize's steps, inline: the length from the products summed left
+// to right, a zero vector for a zero length, else each term divided by it.
+[[gnu::always_inline]] inline Vector Normalized(const Vector& v) {
+  const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (length == 0.0f) return {0, 0, 0};
+  return {v.x / length, v.y / length, v.z / length};
+}
 
 }  // namespace
 
@@ -39,9 +49,7 @@ void SetGridNormals(GridVertex* grid, std::int32_t columns, std::int32_t rows) {
       sum = Plus(sum, Cross(e4, e3));
       sum = Plus(sum, Cross(e5, e4));
       sum = Plus(sum, Cross(e0, e5));
-      D3DXVECTOR3 normal;
-      const D3DXVECTOR3 total(sum.x, sum.y, sum.z);
-      D3DXVec3Normalize(&normal, &total);
+      const Vector normal = Normalized(sum);
       row[i].nx = normal.x;
       row[i].ny = normal.y;
       row[i].nz = normal.z;

@@ -72,6 +72,7 @@ TEST(HeightMapGridTest, NormalsAreTheNeighbourProductsBitForBit) {
     const char* what;
     std::int32_t columns, rows;
     std::function<float(std::int32_t, std::int32_t)> height;
+    bool collapsed = false;  // every point at the origin: zero sums, zero lengths
   };
   const Case cases[] = {
       {"noise", 128, 128, [&](std::int32_t, std::int32_t) { return any(random); }},
@@ -81,9 +82,12 @@ TEST(HeightMapGridTest, NormalsAreTheNeighbourProductsBitForBit) {
        [&](std::int32_t i, std::int32_t j) { return (i + j) % 3 == 0 ? -3e37f : (i + j) % 3 == 1 ? -1e-38f : 0.0f; }},
       {"one row between borders", 4, 2, [&](std::int32_t, std::int32_t) { return any(random); }},
       {"no interior", 1, 1, [&](std::int32_t, std::int32_t) { return any(random); }},
+      {"one point", 5, 4, [](std::int32_t, std::int32_t) { return 0.0f; }, true},
   };
   for (const Case& c : cases) {
     std::vector<GridVertex> fast = MakeGrid(c.columns, c.rows, random, c.height);
+    if (c.collapsed)
+      for (GridVertex& v : fast) v.x = v.y = v.u1 = 0;
     std::vector<GridVertex> plain = fast;
     SetGridNormals(fast.data(), c.columns, c.rows);
     ReferenceNormals(plain, c.columns, c.rows);

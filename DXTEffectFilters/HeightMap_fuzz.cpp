@@ -64,11 +64,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(renderer.GridMesh()->LockVertexBuffer(0, &vertices) == S_OK, "the grid locks");
   const auto* grid = static_cast<const GridVertex*>(vertices);
   const DWORD count = renderer.GridMesh()->GetNumVertices();
+  // Each vertex read once and judged without a branch: the sanitized build
+  // traces every comparison of integers, and checks every access through the
+  // buffer's pointer.
+  bool within = true, finite = true;
   for (DWORD i = 0; i < count; ++i) {
-    const GridVertex& v = grid[i];
-    Require(v.u1 <= 0 && v.u1 >= -kMaxHeight, "each displacement is within the height");
-    Require(std::isfinite(v.nx) && std::isfinite(v.ny) && std::isfinite(v.nz), "each normal is finite");
+    const GridVertex v = grid[i];
+    within &= v.u1 <= 0;
+    within &= v.u1 >= -kMaxHeight;
+    finite &= std::isfinite(v.nx);
+    finite &= std::isfinite(v.ny);
+    finite &= std::isfinite(v.nz);
   }
+  Require(within, "each displacement is within the height");
+  Require(finite, "each normal is finite");
   renderer.GridMesh()->UnlockVertexBuffer();
   return 0;
 }

@@ -8,14 +8,12 @@
 
 namespace {
 
-// The plain text of the scrambled file at `path` in `copy`, which then holds
-// it only for reading: the load may open it, while a purge of leftover
-// temporary files by another process or thread cannot delete it before the
-// load has read it. False when the file cannot be read or the copy cannot be
-// written whole.
-bool WritePlainCopy(std::u16string_view path, utils::TempFile& copy) {
-  std::size_t length = 0;
-  const std::vector<std::uint8_t> plain = ReadAndUnscramble(path, length, UnscrambleKey());
+// The plain text of a scrambled file (ReadAndUnscramble's bytes and length)
+// in `copy`, which then holds it only for reading: the load may open it, while
+// a purge of leftover temporary files by another process or thread cannot
+// delete it before the load has read it. False when the file could not be
+// read or the copy cannot be written whole.
+bool WritePlainCopy(const std::vector<std::uint8_t>& plain, std::size_t length, utils::TempFile& copy) {
   if (plain.empty() || length > std::numeric_limits<DWORD>::max()) return false;
   if (!copy.Create(0)) return false;
   DWORD written = static_cast<DWORD>(length);
@@ -38,8 +36,11 @@ bool XmlDocument::Load(std::u16string_view path, const WCHAR* rootXPath) {
   // way out.
   utils::TempFile copy;
   CComVariant source{CComBSTR(path)};
-  if (IsPlainXml(path) == 0) {
-    if (!WritePlainCopy(path, copy)) return false;
+  // One opening of the file tells a plain file and reads a scrambled one.
+  std::vector<std::uint8_t> plain;
+  std::size_t length = 0;
+  if (ReadUnlessPlainXml(path, plain, length, UnscrambleKey()) == 0) {
+    if (!WritePlainCopy(plain, length, copy)) return false;
     source = CComVariant(CComBSTR(copy.Name()));
   }
   VARIANT_BOOL loaded = VARIANT_FALSE;

@@ -33,6 +33,13 @@ std::vector<std::uint8_t> ReadWholeFile(std::u16string_view path, std::size_t& l
 std::vector<std::uint8_t> ReadAndUnscramble(std::u16string_view path, std::size_t& length,
                                             std::span<const std::uint8_t> key);
 
+// IsPlainXml and, for a file that is not plain, ReadAndUnscramble, on one
+// opening of the file: the result is IsPlainXml's; only when it is 0 are
+// `plain` and `length` what ReadAndUnscramble gives (`plain` empty and
+// `length` left as it was when the file cannot be read whole).
+int ReadUnlessPlainXml(std::u16string_view path, std::vector<std::uint8_t>& plain, std::size_t& length,
+                       std::span<const std::uint8_t> key);
+
 // destination[i] = key[i mod key length] XOR source[i] for every byte of
 // `destination` (the two may be the same bytes; `source` is at least as long).
 // An empty key copies.

@@ -91,4 +91,39 @@ TEST_F(XmlFilesTest, ReadAndUnscrambleUndoesTheKey) {
   EXPECT_EQ(length, 99u) << "left as it was";
 }
 
+TEST_F(XmlFilesTest, ReadUnlessPlainXmlGivesWhatTheTwoOpeningsGave) {
+  // The one opening against IsPlainXml followed, for a file that is not
+  // plain, by ReadAndUnscramble.
+  const std::string longer = "<?xml version=\"1.0\"?>" + std::string(2000, 'x');  // longer than the key
+  const std::u16string inFolder = WriteFile("d.xml", "");
+  struct Case {
+    const char* name;
+    std::u16string path;
+  };
+  const Case cases[] = {
+      {"plain", WriteFile("plain.xml", "<?xml version=\"1.0\"?><a/>")},
+      {"scrambled", WriteScrambled("s.xml", longer)},
+      {"four bytes", WriteFile("four.xml", "<?xm")},
+      {"one byte", WriteFile("one.xml", "<")},
+      {"empty", WriteFile("empty.xml", "")},
+      {"zero inside", WriteFile("zero.xml", std::string("<?x\0l and more", 15))},
+      {"missing", WriteFile("m.xml", "") + u".missing"},
+      {"a folder", inFolder.substr(0, inFolder.rfind(u'\\'))},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> plain = {7};
+    std::size_t length = 99;
+    const int kind = ReadUnlessPlainXml(c.path, plain, length, UnscrambleKey());
+    EXPECT_EQ(kind, IsPlainXml(c.path)) << c.name;
+    if (kind != 0) {
+      EXPECT_EQ(plain, std::vector<std::uint8_t>{7}) << c.name << ": nothing read";
+      EXPECT_EQ(length, 99u) << c.name;
+      continue;
+    }
+    std::size_t oldLength = 99;
+    EXPECT_EQ(plain, ReadAndUnscramble(c.path, oldLength, UnscrambleKey())) << c.name;
+    EXPECT_EQ(length, oldLength) << c.name;
+  }
+}
+
 }  // namespace
