@@ -17,8 +17,10 @@ int BytesPerPixel(D3DFORMAT format);
 
 class Image {
  public:
-  // Throws D3DError for an unsupported format or size.
-  Image(D3DFORMAT format, UINT width, UINT height);
+  // Throws D3DError for an unsupported format or size. With `zeroed` false
+  // the pixels are left unset (the rows' padding is still zero), for an owner
+  // that fills every pixel before anything looks at them.
+  Image(D3DFORMAT format, UINT width, UINT height, bool zeroed = true);
 
   D3DFORMAT format() const { return format_; }
   int width() const { return width_; }
