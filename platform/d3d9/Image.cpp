@@ -1,6 +1,8 @@
 #include "platform/d3d9/Image.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "platform/d3d9/Call.h"
 
@@ -18,22 +20,18 @@ int BytesPerPixel(D3DFORMAT format) {
   }
 }
 
-Image::Image(D3DFORMAT format, UINT width, UINT height, bool zeroed) : format_(format) {
+Image::Image(D3DFORMAT format, UINT width, UINT height) : format_(format) {
   int bpp = BytesPerPixel(format);
   Require(bpp != 0, D3DERR_NOTAVAILABLE);
   Require(width > 0 && height > 0 && width <= kMaxSurfaceSize && height <= kMaxSurfaceSize);
   width_ = static_cast<int>(width);
   height_ = static_cast<int>(height);
   pitch_ = width_ * bpp + 64;
-  const std::size_t size = static_cast<std::size_t>(pitch_) * height_;
-  if (zeroed) {
-    bytes_ = std::make_unique<std::uint8_t[]>(size);
-    return;
-  }
-  bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-  const std::size_t used = static_cast<std::size_t>(width_) * bpp;
-  for (int y = 0; y < height_; ++y) std::fill_n(Row(y) + used, pitch_ - used, std::uint8_t{0});
+  bytes_.reset(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(pitch_) * height_, 1)));
+  if (!bytes_) throw std::bad_alloc();
 }
+
+void Image::Free::operator()(std::uint8_t* bytes) const { std::free(bytes); }
 
 void FillRows(Image& image, int y0, int y1, std::uint32_t value) {
   for (int y = y0; y < y1; ++y) {

@@ -1,6 +1,9 @@
 #pragma once
 // The pixels of one surface or texture level: zero-filled, rows padded by 64
 // bytes beyond width × bytes per pixel so that code ignoring the pitch shows.
+// The zeros come from calloc: memory new to the process is zero already, its
+// pages are then faulted in by whatever first writes them (a clear's bands,
+// on the pool) rather than all by the thread that makes the surface.
 #include <cstdint>
 #include <memory>
 
@@ -17,10 +20,8 @@ int BytesPerPixel(D3DFORMAT format);
 
 class Image {
  public:
-  // Throws D3DError for an unsupported format or size. With `zeroed` false
-  // the pixels are left unset (the rows' padding is still zero), for an owner
-  // that fills every pixel before anything looks at them.
-  Image(D3DFORMAT format, UINT width, UINT height, bool zeroed = true);
+  // Throws D3DError for an unsupported format or size.
+  Image(D3DFORMAT format, UINT width, UINT height);
 
   D3DFORMAT format() const { return format_; }
   int width() const { return width_; }
@@ -34,7 +35,10 @@ class Image {
   int width_;
   int height_;
   int pitch_;
-  std::unique_ptr<std::uint8_t[]> bytes_;
+  struct Free {
+    void operator()(std::uint8_t* bytes) const;
+  };
+  std::unique_ptr<std::uint8_t[], Free> bytes_;
 };
 
 // Sets every pixel of rows y0 .. y1 - 1 (not the rows' padding) to `value`:

@@ -3,29 +3,17 @@
 #include <algorithm>
 #include <mutex>
 
-#include "platform/d3d9/D3DControl.h"
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/ThreadPool.h"
 
 namespace platform::d3d9 {
-namespace {
-
-// A new surface's pixels, zero. On the fast path the zeros are left pending
-// as a clear's fill is: a surface made for a frame is mostly cleared or drawn
-// over before anything looks at it, and a fill still due runs on the pool.
-Image ZeroPixels(const D3DSURFACE_DESC& desc, std::optional<std::uint32_t>& pendingFill) {
-  const bool later = CurrentRenderPath() == RenderPath::Fast;
-  if (later) pendingFill = 0;
-  return Image(desc.Format, desc.Width, desc.Height, !later);
-}
-
-}  // namespace
 
 Surface::Surface(Device& device, const D3DSURFACE_DESC& desc, bool lockable, bool callerHolds)
-    : DeviceObject(device, callerHolds), desc_(desc), image_(ZeroPixels(desc, pendingFill_)), lockable_(lockable) {}
+    : DeviceObject(device, callerHolds), desc_(desc), image_(desc.Format, desc.Width, desc.Height),
+      lockable_(lockable) {}
 
 Surface::Surface(Device& device, DeviceObject& texture, const D3DSURFACE_DESC& desc, bool lockable)
-    : DeviceObject(device, texture), desc_(desc), image_(ZeroPixels(desc, pendingFill_)), lockable_(lockable) {}
+    : DeviceObject(device, texture), desc_(desc), image_(desc.Format, desc.Width, desc.Height), lockable_(lockable) {}
 
 Surface::~Surface() = default;
 

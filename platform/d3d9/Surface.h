@@ -56,12 +56,12 @@ class Surface final : public IDirect3DSurface9, public DeviceObject {
 
  private:
   D3DSURFACE_DESC desc_;
-  // Applied by the const image() too: it changes what the pixels are stored
-  // as, not what they are. Before image_, which may leave its zeros pending.
-  mutable std::optional<std::uint32_t> pendingFill_;
   Image image_;
   bool lockable_;
   bool locked_ = false;
+  // Applied by the const image() too: it changes what the pixels are stored
+  // as, not what they are.
+  mutable std::optional<std::uint32_t> pendingFill_;
 
   void ApplyPendingFill() const;
 };
