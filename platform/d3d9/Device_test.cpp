@@ -336,6 +336,64 @@ TEST_F(Device9, ATextureClearedAsATargetIsReadWithItsClear) {
   SetRenderPath(RenderPath::Fast);
 }
 
+// A new surface holds zeros whatever first looks at it, on both paths: a
+// read-back, a draw that covers part of it, a draw that samples it, and the
+// depth test of a draw into a new depth surface (zero depth hides every
+// triangle behind z = 0).
+TEST_F(Device9, ANewSurfaceIsZeroWhateverFirstLooksAtIt) {
+  constexpr UINT w = 9, h = 40;  // bands of rows, the last one partial
+  constexpr std::uint32_t kShown = 0xFF336699;
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  auto shown = MakeTexture(1, 1, {kShown});
+  // A quad at depth z over the top half of the view (or all of it) showing `texture`.
+  auto draw = [&](float z, bool half, IDirect3DTexture9* texture) {
+    auto quad = FullFrameQuad(z);
+    if (half)
+      for (QuadVertex& v : quad) v.y = v.y < 0 ? 0.0f : v.y;
+    auto buffer = SetVertices(quad, kQuadFvf);
+    device_->SetTexture(0, texture);
+    device_->BeginScene();
+    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    device_->EndScene();
+    device_->SetTexture(0, nullptr);
+  };
+  auto halves = [&](std::uint32_t top, std::uint32_t bottom) {
+    std::vector<std::uint32_t> pixels(w * h, bottom);
+    std::fill_n(pixels.begin(), w * h / 2, top);
+    return pixels;
+  };
+  const std::vector<std::uint32_t> zeros(w * h, 0);
+  for (RenderPath path : {RenderPath::Reference, RenderPath::Fast}) {
+    SetRenderPath(path);
+    const int p = static_cast<int>(path);
+    auto target = SetTarget(w, h);
+    EXPECT_EQ(ReadBack(target.get()), zeros) << p << " read back";
+
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    target = SetTarget(w, h);
+    draw(0.5f, true, shown.get());
+    EXPECT_EQ(ReadBack(target.get()), halves(kShown, 0)) << p << " drawn over half";
+
+    ComRef<IDirect3DTexture9> texture;
+    ASSERT_EQ(device_->CreateTexture(w, h, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, texture.put(),
+                                     nullptr),
+              D3D_OK);
+    target = SetTarget(w, h);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, kShown, 1.0f, 0), D3D_OK);
+    draw(0.5f, false, texture.get());
+    EXPECT_EQ(ReadBack(target.get()), zeros) << p << " sampled";
+
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    target = SetTarget(w, h);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000001, 1.0f, 0), D3D_OK);
+    draw(0.5f, false, shown.get());
+    draw(0.0f, true, shown.get());
+    EXPECT_EQ(ReadBack(target.get()), halves(kShown, 0xFF000001)) << p << " depth";
+  }
+  SetRenderPath(RenderPath::Fast);
+}
+
 TEST_F(Device9, AddressModesWrapClampAndBorder) {
   // A 2 × 2 texture drawn over coordinates -1 .. 2 on a 6 × 6 target with POINT
   // filtering: each texel covers one pixel.

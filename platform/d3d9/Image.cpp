@@ -1,6 +1,8 @@
 #include "platform/d3d9/Image.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "platform/d3d9/Call.h"
 
@@ -25,8 +27,11 @@ Image::Image(D3DFORMAT format, UINT width, UINT height) : format_(format) {
   width_ = static_cast<int>(width);
   height_ = static_cast<int>(height);
   pitch_ = width_ * bpp + 64;
-  bytes_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(pitch_) * height_);
+  bytes_.reset(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(pitch_) * height_, 1)));
+  if (!bytes_) throw std::bad_alloc();
 }
+
+void Image::Free::operator()(std::uint8_t* bytes) const { std::free(bytes); }
 
 void FillRows(Image& image, int y0, int y1, std::uint32_t value) {
   for (int y = y0; y < y1; ++y) {

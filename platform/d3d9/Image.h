@@ -1,6 +1,9 @@
 #pragma once
 // The pixels of one surface or texture level: zero-filled, rows padded by 64
 // bytes beyond width × bytes per pixel so that code ignoring the pitch shows.
+// The zeros come from calloc: memory new to the process is zero already, its
+// pages are then faulted in by whatever first writes them (a clear's bands,
+// on the pool) rather than all by the thread that makes the surface.
 #include <cstdint>
 #include <memory>
 
@@ -32,7 +35,10 @@ class Image {
   int width_;
   int height_;
   int pitch_;
-  std::unique_ptr<std::uint8_t[]> bytes_;
+  struct Free {
+    void operator()(std::uint8_t* bytes) const;
+  };
+  std::unique_ptr<std::uint8_t[], Free> bytes_;
 };
 
 // Sets every pixel of rows y0 .. y1 - 1 (not the rows' padding) to `value`:
