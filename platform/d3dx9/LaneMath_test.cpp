@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -217,6 +218,59 @@ TEST(LaneMath, EveryLaneOfEveryWidthIsTheOneLaneResult) {
                     (std::isnan(wide[i][k]) && std::isnan(one[i][k])))
             << LaneIsaName(isa) << ": operation " << k << " of " << x[i] << ", " << y[i] << " gives " << wide[i][k]
             << " for " << one[i][k];
+  }
+}
+
+// AllZero of W lanes on its width's set and in the straightforward form:
+// out[b] for the lanes at words + b · W.
+template <int W>
+ZORAL_LANE void AllZeroLanes(const std::int32_t* words, int blocks, bool* fast, bool* plain) {
+  for (int b = 0; b < blocks; ++b) {
+    IntLanes<W> n;
+    std::memcpy(&n.v, words + b * W, sizeof n.v);
+    fast[b] = AllZero(n);
+    plain[b] = AllZero<W, true>(n);
+  }
+}
+__attribute__((flatten, target("avx2"))) void AllZeroAvx2(const std::int32_t* w, int blocks, bool* f, bool* p) {
+  AllZeroLanes<8>(w, blocks, f, p);
+}
+__attribute__((flatten, target("avx512f,avx512dq,avx512bw,avx512vl"))) void AllZeroAvx512(const std::int32_t* w,
+                                                                                         int blocks, bool* f,
+                                                                                         bool* p) {
+  AllZeroLanes<16>(w, blocks, f, p);
+}
+
+// Blocks of no lane set, and of one lane set (to the lowest bit, the sign
+// bit, all bits) in each position: each width's test agrees with the lanes
+// or-ed together.
+TEST(LaneMath, AllZeroOfEveryWidthSeesEveryLaneAndBit) {
+  struct Width {
+    LaneIsa isa;
+    int w;
+    void (*run)(const std::int32_t*, int, bool*, bool*);
+  };
+  const Width widths[] = {{LaneIsa::Avx2, 8, AllZeroAvx2}, {LaneIsa::Avx512, 16, AllZeroAvx512}};
+  const auto isas = AvailableLaneIsas();
+  for (const Width& width : widths) {
+    if (std::find(isas.begin(), isas.end(), width.isa) == isas.end()) continue;
+    std::vector<std::int32_t> words(static_cast<std::size_t>(width.w), 0);
+    for (std::int32_t bits : {1, std::numeric_limits<std::int32_t>::min(), -1})
+      for (int lane = 0; lane < width.w; ++lane) {
+        std::vector<std::int32_t> block(static_cast<std::size_t>(width.w), 0);
+        block[static_cast<std::size_t>(lane)] = bits;
+        words.insert(words.end(), block.begin(), block.end());
+      }
+    const int blocks = static_cast<int>(words.size()) / width.w;
+    const auto fast = std::make_unique<bool[]>(static_cast<std::size_t>(blocks));
+    const auto plain = std::make_unique<bool[]>(static_cast<std::size_t>(blocks));
+    width.run(words.data(), blocks, fast.get(), plain.get());
+    for (int b = 0; b < blocks; ++b) {
+      const bool zero = std::all_of(words.begin() + b * width.w, words.begin() + (b + 1) * width.w,
+                                    [](std::int32_t x) { return x == 0; });
+      EXPECT_EQ(fast[static_cast<std::size_t>(b)], zero) << LaneIsaName(width.isa) << " block " << b;
+      EXPECT_EQ(plain[static_cast<std::size_t>(b)], zero) << LaneIsaName(width.isa) << " block " << b;
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/d3d9/SampleInline.h"
 #include "platform/d3d9/Shader.h"
+#include "platform/d3dx9/LaneAddressing.h"
 #include "platform/d3dx9/LaneMath.h"
 
 namespace platform::hlsl {
@@ -281,30 +282,6 @@ ZORAL_LANE float4 SampleLanes(const d3d9::SamplerRead* read, const d3d9::Sampler
   return d3d9::SampleFor(read, unit, uv.x, uv.y);
 }
 
-namespace lanes_detail {
-// N lanes as floats, doubles and 32-bit integers, for the half of W = 2N.
-template <int N>
-struct Halves;
-template <>
-struct Halves<2> {
-  typedef float F __attribute__((vector_size(8)));
-  typedef double D __attribute__((vector_size(16)));
-  typedef std::int32_t I __attribute__((vector_size(8)));
-};
-template <>
-struct Halves<4> {
-  typedef float F __attribute__((vector_size(16)));
-  typedef double D __attribute__((vector_size(32), aligned(16)));
-  typedef std::int32_t I __attribute__((vector_size(16)));
-};
-template <>
-struct Halves<8> {
-  typedef float F __attribute__((vector_size(32), aligned(16)));
-  typedef double D __attribute__((vector_size(64), aligned(16)));
-  typedef std::int32_t I __attribute__((vector_size(32), aligned(16)));
-};
-}  // namespace lanes_detail
-
 // tex2D of W lanes from the texture's bytes on a draw that reads inline:
 // SampleInline's operations on the same values, the addressing of all lanes
 // at once (in double, as there). Each lane's texels are loaded as 32-bit
@@ -328,41 +305,15 @@ ZORAL_LANE vec4<FloatLanes<W>> SampleLanes(const d3d9::SamplerRead* read, const 
     return c;
   }
   using I = typename IntLanes<W>::R;
-  // The addressing half the lanes at a time: their doubles fill a register
-  // of the width the lanes' floats fill, so that every step is one
-  // instruction of the set. x = u · width (− 0.5 when linear), y likewise,
-  // in double; floor as 32-bit integers; NaN and values beyond 32 bits
-  // become INT_MIN, which no texture size passes below (SampleInline's
-  // conversion gives the same lanes the same fate); fx, fy: the distances
-  // from (x0, y0), rounded to float.
-  constexpr int kHalf = W / 2;
-  using HalfF = typename lanes_detail::Halves<kHalf>::F;
-  using HalfD = typename lanes_detail::Halves<kHalf>::D;
-  using HalfI = typename lanes_detail::Halves<kHalf>::I;
+  // x = u · width (− 0.5 when linear), y likewise, in double; floor as
+  // 32-bit integers; NaN and values beyond 32 bits become INT_MIN, which no
+  // texture size passes below (SampleInline's conversion gives the same
+  // lanes the same fate); fx, fy: the distances from (x0, y0), rounded to
+  // float (LaneAddressing.h).
   I x0, y0;
   FloatLanes<W> fx, fy;
-  const double offset = read->linear ? 0.5 : 0.0;
-  for (int h = 0; h < 2; ++h) {
-    auto axis = [&](const FloatLanes<W>& coordinate, double size, I& whole, FloatLanes<W>& fraction) __attribute__((always_inline)) {
-      HalfF c;
-      __builtin_memcpy(&c, reinterpret_cast<const float*>(&coordinate.v) + h * kHalf, sizeof c);
-      HalfD p = __builtin_convertvector(c, HalfD) * size;
-      if (read->linear) p = p - offset;
-      // (Each comparison selects doubles: a comparison's lanes made into
-      // integers cost AVX-512 a scalar compare a lane.)
-      const HalfD limit = HalfD{} + 2147483647.0, huge = HalfD{} - 2147483648.0;
-      p = p > -limit ? p : huge;
-      p = p < limit ? p : huge;
-      HalfD floor = __builtin_convertvector(__builtin_convertvector(p, HalfI), HalfD);
-      floor = floor > p ? floor - 1.0 : floor;
-      const HalfI i = __builtin_convertvector(floor, HalfI);
-      const HalfF f = __builtin_convertvector(p - floor, HalfF);
-      __builtin_memcpy(reinterpret_cast<std::int32_t*>(&whole) + h * kHalf, &i, sizeof i);
-      __builtin_memcpy(reinterpret_cast<float*>(&fraction.v) + h * kHalf, &f, sizeof f);
-    };
-    axis(uv.x, read->widthD, x0, fx);
-    axis(uv.y, read->heightD, y0, fy);
-  }
+  lanes_detail::Addresses<W>(uv.x.v, read->widthD, read->linear, x0, fx.v);
+  lanes_detail::Addresses<W>(uv.y.v, read->heightD, read->linear, y0, fy.v);
   // Outside: all bits set in a lane whose square of texels (the texel when
   // not linear) is not inside, x0 < 0 or x0 > width − 1 − linear (the sign
   // of x0 or of that bound − x0), likewise y0; in integer arithmetic, as
@@ -405,11 +356,13 @@ ZORAL_LANE vec4<FloatLanes<W>> SampleLanes(const d3d9::SamplerRead* read, const 
   // R, G, B, A are bytes 2, 1, 0, 3.
   constexpr int kShift[4] = {16, 8, 0, 24};
   FloatLanes<W> r[4];
+  // (Unrolled, so that each shift is a constant and r stays in registers.)
   if (!read->linear || AllZero(BitsOf(fx) | BitsOf(fy))) {
     // The texel itself; when linear, both fractions are +0 in every lane
     // (bits, not a float comparison: see above), and a + (b − a) · 0 is a
     // for the finite texels of bytes.
     const IntLanes<W> a = texels(0);
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) r[k] = channel(a, kShift[k]);
   } else {
     const std::ptrdiff_t row = read->pitch;
@@ -417,6 +370,7 @@ ZORAL_LANE vec4<FloatLanes<W>> SampleLanes(const d3d9::SamplerRead* read, const 
     auto lerp = [](FloatLanes<W> x, FloatLanes<W> y, FloatLanes<W> t) __attribute__((always_inline)) {
       return x + (y - x) * t;
     };
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
       // Lerp(x, y, t) = x + (y − x) · t: the two rows across, then down.
       const FloatLanes<W> upper = lerp(channel(a, kShift[k]), channel(b, kShift[k]), fx);

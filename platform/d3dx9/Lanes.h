@@ -215,18 +215,39 @@ ZORAL_LANE FloatLanes<W / 2> Half(FloatLanes<W> v) {
 }
 }  // namespace lanes_detail
 
-// Whether every lane is 0; every lane of a mask set; any lane set.
-template <int W>
+// Whether every lane is 0: AVX2 and AVX-512 test all lanes in one
+// instruction (these helpers inline only into functions compiled for the
+// set, as lanes of their width are used nowhere else); Portable, and four
+// lanes, or the halves together down to one lane, the straightforward form.
+namespace lanes_detail {
+__attribute__((target("avx2"))) inline bool AllZeroAvx2(const Raw<8>::I& v) {
+  __m256i x;
+  __builtin_memcpy(&x, &v, sizeof x);
+  return _mm256_testz_si256(x, x);
+}
+__attribute__((target("avx512f"))) inline bool AllZeroAvx512(const Raw<16>::I& v) {
+  __m512i x;
+  __builtin_memcpy(&x, &v, sizeof x);
+  return _mm512_test_epi32_mask(x, x) == 0;
+}
+}  // namespace lanes_detail
+template <int W, bool Portable = false>
 ZORAL_LANE bool AllZero(IntLanes<W> n) {
   if constexpr (W == 4) {
     return (n.v[0] | n.v[1] | n.v[2] | n.v[3]) == 0;
+  } else if constexpr (W == 8 && !Portable) {
+    return lanes_detail::AllZeroAvx2(n.v);
+  } else if constexpr (W == 16 && !Portable) {
+    return lanes_detail::AllZeroAvx512(n.v);
   } else {
     using namespace lanes_detail;
     const FloatLanes<W> f(reinterpret_cast<typename Raw<W>::F>(n.v));
     using H = typename Raw<W / 2>::I;
-    return AllZero(IntLanes<W / 2>(reinterpret_cast<H>(Half<0>(f).v) | reinterpret_cast<H>(Half<W / 2>(f).v)));
+    return AllZero<W / 2, true>(
+        IntLanes<W / 2>(reinterpret_cast<H>(Half<0>(f).v) | reinterpret_cast<H>(Half<W / 2>(f).v)));
   }
 }
+// Every lane of a mask set; any lane set.
 template <int W>
 ZORAL_LANE bool AllOf(MaskLanes<W> m) {
   return AllZero(IntLanes<W>(~m.v));

@@ -414,6 +414,129 @@ TEST_F(RenderPaths, LaneReadsGiveSampleBitsForEveryStateAndBlockOfCoordinates) {
   EXPECT_GT(reads, 100000);
 }
 
+// The lanes' addressing (whole = floor(c · size − offset), fraction) on
+// each instruction set against its straightforward form, lane by lane.
+template <int W, bool Portable>
+ZORAL_LANE void AddressLanes(const float* c, int n, double size, bool linear, std::int32_t* whole, float* fraction) {
+  using namespace hlsl::lanes_detail;
+  for (int i = 0; i + W <= n; i += W) {
+    typename Raw<W>::F lanes, f;
+    typename Raw<W>::I w;
+    std::memcpy(&lanes, c + i, sizeof lanes);
+    Addresses<W, Portable>(lanes, size, linear, w, f);
+    std::memcpy(whole + i, &w, sizeof w);
+    std::memcpy(fraction + i, &f, sizeof f);
+  }
+}
+using AddressLanesFn = void (*)(const float*, int, double, bool, std::int32_t*, float*);
+__attribute__((flatten)) void AddressPortable(const float* c, int n, double size, bool linear, std::int32_t* whole,
+                                              float* fraction) {
+  AddressLanes<4, true>(c, n, size, linear, whole, fraction);
+}
+__attribute__((flatten, target("avx2"))) void AddressAvx2(const float* c, int n, double size, bool linear,
+                                                          std::int32_t* whole, float* fraction) {
+  AddressLanes<8, false>(c, n, size, linear, whole, fraction);
+}
+__attribute__((flatten, target("avx512f,avx512dq,avx512bw,avx512vl"))) void AddressAvx512(
+    const float* c, int n, double size, bool linear, std::int32_t* whole, float* fraction) {
+  AddressLanes<16, false>(c, n, size, linear, whole, fraction);
+}
+constexpr AddressLanesFn kAddressLanes[hlsl::kLaneIsas] = {AddressPortable, AddressPortable, AddressAvx2,
+                                                           AddressAvx512};
+
+// Every 65537th float bit pattern and its neighbours (every exponent, both
+// signs, denormals, infinities, NaNs) and the edges of the cases: ±0,
+// integers and halves either side of an ulp, around ±2³¹ after scaling.
+TEST_F(RenderPaths, LaneAddressingGivesTheStraightforwardBitsForEveryKindOfFloat) {
+  std::vector<float> c;
+  for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 65537)
+    for (std::uint32_t d : {0u, 1u, 0x7FFFFFu})
+      c.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(bits + d)));
+  for (float x : {0.0f, -0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 1.5f, 2147483648.0f, -2147483648.0f, 4294967296.0f}) {
+    c.push_back(x);
+    c.push_back(std::nextafter(x, -INFINITY));
+    c.push_back(std::nextafter(x, INFINITY));
+  }
+  const double sizes[] = {1, 2, 3, 37, 720, 1920, 65535, 1 << 20, (1 << 29) - 1};
+  for (double size : sizes)
+    for (float k : {0.0f, 0.5f, 1.0f, 2147483647.0f, -2147483647.0f, 2147483646.5f}) {
+      const float at = static_cast<float>(k / size);
+      c.insert(c.end(), {at, std::nextafter(at, -INFINITY), std::nextafter(at, INFINITY)});
+    }
+  c.resize((c.size() + 15) / 16 * 16, 0.25f);
+  const int n = static_cast<int>(c.size());
+  std::vector<std::int32_t> expectedWhole(c.size()), whole(c.size());
+  std::vector<float> expectedFraction(c.size()), fraction(c.size());
+  int checked = 0;
+  for (double size : sizes)
+    for (bool linear : {false, true}) {
+      AddressPortable(c.data(), n, size, linear, expectedWhole.data(), expectedFraction.data());
+      for (hlsl::LaneIsa isa : hlsl::AvailableLaneIsas()) {
+        kAddressLanes[static_cast<int>(isa)](c.data(), n, size, linear, whole.data(), fraction.data());
+        for (int i = 0; i < n; ++i) {
+          ASSERT_EQ(whole[i], expectedWhole[i]) << hlsl::LaneIsaName(isa) << " size " << size << " linear " << linear
+                                                << " at " << c[i];
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(fraction[i]), std::bit_cast<std::uint32_t>(expectedFraction[i]))
+              << hlsl::LaneIsaName(isa) << " size " << size << " linear " << linear << " at " << c[i];
+          ++checked;
+        }
+      }
+    }
+  EXPECT_GT(checked, 1000000);
+}
+
+// Lanes of squares in every column and row up to the last, off their
+// centres, on a texture whose rows are narrower than its pitch (the bytes
+// between them poison), with and without alpha: each lane the bits of the
+// one-pixel inline read (SampleInline, itself held to Sample above).
+TEST_F(RenderPaths, LaneReadsOfTheLastColumnAndRowKeepToRowsNarrowerThanThePitch) {
+  struct Case {
+    int width, height;
+    bool linear, hasAlpha;
+  };
+  const Case cases[] = {{2, 2, true, true}, {5, 4, true, false}, {37, 3, true, true},
+                        {17, 2, false, false}, {3, 5, false, true}, {1, 1, false, true}};
+  const hlsl::LaneIsaKept kept;
+  std::mt19937 random(5);
+  for (const Case& k : cases) {
+    const int pitch = k.width * 4 + 12;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(pitch) * k.height, 0xA5);
+    for (int y = 0; y < k.height; ++y)
+      for (int x = 0; x < k.width * 4; ++x) bytes[static_cast<std::size_t>(y * pitch + x)] = static_cast<std::uint8_t>(random());
+    d3d9::SamplerUnit unit;
+    unit.bits = bytes.data();
+    unit.width = k.width;
+    unit.height = k.height;
+    unit.pitch = pitch;
+    unit.widthD = k.width;
+    unit.heightD = k.height;
+    unit.hasAlpha = k.hasAlpha;
+    unit.linear = k.linear;
+    unit.inlineReads = true;
+    // Every square (texel when not linear) at fractions from 0 to just
+    // below 1, u and v cycling at different rates so that blocks mix them.
+    const int columns = k.width - (k.linear ? 1 : 0), rows = k.height - (k.linear ? 1 : 0);
+    const float fractions[] = {0.0f, 0.25f, 0.5f, 0.75f, 0.9999f};
+    std::vector<float> u, v;
+    for (int i = 0; i < 16 * 40; ++i) {
+      const float offset = k.linear ? 0.5f : 0.0f;
+      u.push_back((static_cast<float>(i % columns) + offset + fractions[i % 5]) / static_cast<float>(k.width));
+      v.push_back((static_cast<float>(i / 3 % rows) + offset + fractions[i / 7 % 5]) / static_cast<float>(k.height));
+    }
+    const int n = static_cast<int>(u.size());
+    for (hlsl::LaneIsa isa : hlsl::AvailableLaneIsas()) {
+      std::vector<hlsl::float4> lanes(u.size());
+      kReadLanes[static_cast<int>(isa)](unit, u.data(), v.data(), lanes.data(), n);
+      for (int i = 0; i < n; ++i) {
+        const hlsl::float4 inlined = d3d9::SampleInline(unit, &unit, u[i], v[i]);
+        ASSERT_EQ(std::memcmp(&lanes[i], &inlined, sizeof inlined), 0)
+            << hlsl::LaneIsaName(isa) << " " << k.width << "x" << k.height << " linear " << k.linear << " alpha "
+            << k.hasAlpha << " lane " << i % 16 << " at (" << u[i] << ", " << v[i] << ")";
+      }
+    }
+  }
+}
+
 TEST_F(RenderPaths, ScenesGiveTheSameBytesOnBothPaths) {
   struct Size {
     UINT width, height;
