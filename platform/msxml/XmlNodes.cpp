@@ -46,26 +46,75 @@ void IgnoreError(void*, xmlError*) {}
 
 bool IsPlainNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
-// The name of a query "@name" whose name is ASCII letters, digits and '_' (not
-// leading with a digit), which every XPath reading takes as one name test on
-// the attribute axis; empty for any other query.
-std::string_view PlainAttributeName(std::string_view query) {
-  if (query.size() < 2 || query[0] != '@' || !IsPlainNameChar(query[1])) return {};
-  for (char c : query.substr(2))
-    if (!IsPlainNameChar(c) && !(c >= '0' && c <= '9')) return {};
-  return query.substr(1);
+// A name of ASCII letters, digits and '_', not leading with a digit, which
+// every XPath reading takes as one name test.
+bool IsPlainName(std::string_view name) {
+  if (name.empty() || !IsPlainNameChar(name[0])) return false;
+  for (char c : name.substr(1))
+    if (!IsPlainNameChar(c) && !(c >= '0' && c <= '9')) return false;
+  return true;
 }
 
-// What evaluating "@name" gives: the context element's attributes of that
-// name in no namespace, in their order (nothing for any other kind of node).
-// The readers of style files ask this for every attribute they read, and an
-// evaluation compiles the query and builds a node set each time.
-std::vector<xmlNode*> AttributesNamed(xmlNode* context, std::string_view name) {
-  std::vector<xmlNode*> nodes;
-  if (context->type != XML_ELEMENT_NODE) return nodes;
-  for (xmlAttr* attribute = context->properties; attribute; attribute = attribute->next)
-    if (!attribute->ns && View(attribute->name) == name) nodes.push_back(reinterpret_cast<xmlNode*>(attribute));
-  return nodes;
+// One step of a plain path: "name" or "*" on the child axis, "@name" on the
+// attribute axis.
+bool IsPlainStep(std::string_view step, bool last) {
+  if (step == "*") return true;
+  if (last && step.size() > 1 && step[0] == '@') return IsPlainName(step.substr(1));
+  return IsPlainName(step);
+}
+
+// Whether the query is a plain path: steps joined by '/', optionally after a
+// leading '/', of which only the last may be "@name". The style readers ask
+// such queries for every element and attribute they read, and an evaluation
+// compiles the query and builds a node set each time.
+bool IsPlainPath(std::string_view query) {
+  if (!query.empty() && query[0] == '/') query.remove_prefix(1);
+  if (query.empty()) return false;
+  for (;;) {
+    const std::size_t slash = query.find('/');
+    if (!IsPlainStep(query.substr(0, slash), slash == std::string_view::npos)) return false;
+    if (slash == std::string_view::npos) return true;
+    query.remove_prefix(slash + 1);
+  }
+}
+
+// Appends what one step selects from `node` as XPath has it: child elements of
+// that name in no namespace (any element for "*") of an element or document,
+// or an element's attributes of that name in no namespace; in their order.
+void AppendStep(xmlNode* node, std::string_view step, std::vector<xmlNode*>& out) {
+  if (step[0] == '@') {
+    if (node->type != XML_ELEMENT_NODE) return;
+    const std::string_view name = step.substr(1);
+    for (xmlAttr* attribute = node->properties; attribute; attribute = attribute->next)
+      if (!attribute->ns && View(attribute->name) == name) out.push_back(reinterpret_cast<xmlNode*>(attribute));
+    return;
+  }
+  if (node->type != XML_ELEMENT_NODE && node->type != XML_DOCUMENT_NODE) return;
+  const bool any = step == "*";
+  for (xmlNode* child = node->children; child; child = child->next)
+    if (child->type == XML_ELEMENT_NODE && (any || (!child->ns && View(child->name) == step))) out.push_back(child);
+}
+
+// What evaluating a plain path gives, in document order: the nodes of one
+// step all lie at one depth, so none holds another and the children of each in
+// turn follow one another in document order, without duplicates.
+std::vector<xmlNode*> SelectPlainPath(xmlNode* context, std::string_view query) {
+  xmlNode* start = context;
+  if (query[0] == '/') {
+    start = reinterpret_cast<xmlNode*>(context->doc);
+    query.remove_prefix(1);
+  }
+  std::vector<xmlNode*> selected, next;
+  std::size_t slash = query.find('/');
+  AppendStep(start, query.substr(0, slash), selected);
+  while (slash != std::string_view::npos && !selected.empty()) {
+    query.remove_prefix(slash + 1);
+    slash = query.find('/');
+    next.clear();
+    for (xmlNode* node : selected) AppendStep(node, query.substr(0, slash), next);
+    selected.swap(next);
+  }
+  return selected;
 }
 
 }  // namespace
@@ -144,7 +193,11 @@ void XPathContexts::Free::operator()(xmlXPathContext* context) const { xmlXPathF
 std::optional<std::vector<xmlNode*>> XPathContexts::Select(xmlNode* context, std::string_view query) {
   // libxml2 reads the query up to a NUL; a query holding one is no XPath.
   if (query.find('\0') != std::string_view::npos) return std::nullopt;
-  if (const std::string_view name = PlainAttributeName(query); !name.empty()) return AttributesNamed(context, name);
+  if (IsPlainPath(query) && (query[0] != '/' || context->doc)) return SelectPlainPath(context, query);
+  return Evaluate(context, query);
+}
+
+std::optional<std::vector<xmlNode*>> XPathContexts::Evaluate(xmlNode* context, std::string_view query) {
   Context xpath;
   {
     std::lock_guard lock(mutex_);
