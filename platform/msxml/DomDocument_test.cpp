@@ -385,6 +385,19 @@ TEST_F(XmlDocument, ReadsWindowsPathsThroughTheFileCalls) {
   EXPECT_EQ(LoadPath(held), S_OK);
 }
 
+// The file is read in chunks: a document over several of them loads whole.
+TEST_F(XmlDocument, LoadsAFileLongerThanTheReadChunks) {
+  std::string xml = "<r>";
+  for (int i = 0; i < 20000; ++i) xml += "<a n='" + std::to_string(i) + "'/>";
+  xml += "<last/></r>";
+  ASSERT_GT(xml.size(), 3u * 65536);
+  ASSERT_EQ(LoadText(xml), S_OK);
+  const auto all = SelectAll(root(), u"/r/a");
+  ASSERT_EQ(all.size(), 20000u);
+  EXPECT_EQ(TextOf(SelectOne(all.back().get(), u"@n").get()), "19999");
+  EXPECT_TRUE(SelectOne(root(), u"/r/last"));
+}
+
 TEST_F(XmlDocument, TextsComeOutAsUtf16) {
   ASSERT_EQ(LoadText("<r>Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5 \xF0\x9D\x84\x9E</r>"), S_OK);
   ATL::CComBSTR text;
