@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
@@ -78,43 +79,74 @@ bool IsPlainPath(std::string_view query) {
   }
 }
 
-// Appends what one step selects from `node` as XPath has it: child elements of
-// that name in no namespace (any element for "*") of an element or document,
-// or an element's attributes of that name in no namespace; in their order.
-void AppendStep(xmlNode* node, std::string_view step, std::vector<xmlNode*>& out) {
+// The first node a step looks at from `node`: its first attribute for "@name",
+// its first child for a child step; null where the axis is empty (the child
+// steps take elements and documents only).
+xmlNode* FirstCandidate(xmlNode* node, std::string_view step) {
+  if (step[0] == '@')
+    return node->type == XML_ELEMENT_NODE ? reinterpret_cast<xmlNode*>(node->properties) : nullptr;
+  return node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE ? node->children : nullptr;
+}
+
+xmlNode* NextCandidate(xmlNode* node) {
+  if (node->type == XML_ATTRIBUTE_NODE) return reinterpret_cast<xmlNode*>(reinterpret_cast<xmlAttr*>(node)->next);
+  return node->next;
+}
+
+// Whether the step selects `candidate`, as XPath's name tests have it: an
+// element of that name in no namespace (any element for "*"), an attribute of
+// that name in no namespace for "@name".
+bool StepSelects(const xmlNode* candidate, std::string_view step) {
   if (step[0] == '@') {
-    if (node->type != XML_ELEMENT_NODE) return;
-    const std::string_view name = step.substr(1);
-    for (xmlAttr* attribute = node->properties; attribute; attribute = attribute->next)
-      if (!attribute->ns && View(attribute->name) == name) out.push_back(reinterpret_cast<xmlNode*>(attribute));
-    return;
+    const auto* attribute = reinterpret_cast<const xmlAttr*>(candidate);
+    return !attribute->ns && View(attribute->name) == step.substr(1);
   }
-  if (node->type != XML_ELEMENT_NODE && node->type != XML_DOCUMENT_NODE) return;
-  const bool any = step == "*";
-  for (xmlNode* child = node->children; child; child = child->next)
-    if (child->type == XML_ELEMENT_NODE && (any || (!child->ns && View(child->name) == step))) out.push_back(child);
+  return candidate->type == XML_ELEMENT_NODE && (step == "*" || (!candidate->ns && View(candidate->name) == step));
+}
+
+// Where a plain path starts (the document for an absolute one) and its steps.
+std::pair<xmlNode*, std::string_view> PlainPathStart(xmlNode* context, std::string_view query) {
+  if (query[0] != '/') return {context, query};
+  return {reinterpret_cast<xmlNode*>(context->doc), query.substr(1)};
 }
 
 // What evaluating a plain path gives, in document order: the nodes of one
 // step all lie at one depth, so none holds another and the children of each in
 // turn follow one another in document order, without duplicates.
 std::vector<xmlNode*> SelectPlainPath(xmlNode* context, std::string_view query) {
-  xmlNode* start = context;
-  if (query[0] == '/') {
-    start = reinterpret_cast<xmlNode*>(context->doc);
-    query.remove_prefix(1);
-  }
-  std::vector<xmlNode*> selected, next;
-  std::size_t slash = query.find('/');
-  AppendStep(start, query.substr(0, slash), selected);
-  while (slash != std::string_view::npos && !selected.empty()) {
-    query.remove_prefix(slash + 1);
-    slash = query.find('/');
+  auto [start, steps] = PlainPathStart(context, query);
+  std::vector<xmlNode*> selected{start}, next;
+  for (;;) {
+    const std::size_t slash = steps.find('/');
+    const std::string_view step = steps.substr(0, slash);
     next.clear();
-    for (xmlNode* node : selected) AppendStep(node, query.substr(0, slash), next);
+    for (xmlNode* node : selected)
+      for (xmlNode* candidate = FirstCandidate(node, step); candidate; candidate = NextCandidate(candidate))
+        if (StepSelects(candidate, step)) next.push_back(candidate);
     selected.swap(next);
+    if (slash == std::string_view::npos || selected.empty()) return selected;
+    steps.remove_prefix(slash + 1);
   }
-  return selected;
+}
+
+// The first node in document order that the steps select from `node`: the
+// first found depth first, as the nodes of each step follow the order of the
+// nodes they come from.
+xmlNode* FirstOnPlainPath(xmlNode* node, std::string_view steps) {
+  const std::size_t slash = steps.find('/');
+  const std::string_view step = steps.substr(0, slash);
+  for (xmlNode* candidate = FirstCandidate(node, step); candidate; candidate = NextCandidate(candidate)) {
+    if (!StepSelects(candidate, step)) continue;
+    if (slash == std::string_view::npos) return candidate;
+    if (xmlNode* found = FirstOnPlainPath(candidate, steps.substr(slash + 1))) return found;
+  }
+  return nullptr;
+}
+
+// Whether a query is answered by walking the tree (a plain path whose start
+// is there).
+bool WalksPlainPath(xmlNode* context, std::string_view query) {
+  return query.find('\0') == std::string_view::npos && IsPlainPath(query) && (query[0] != '/' || context->doc);
 }
 
 }  // namespace
@@ -193,8 +225,18 @@ void XPathContexts::Free::operator()(xmlXPathContext* context) const { xmlXPathF
 std::optional<std::vector<xmlNode*>> XPathContexts::Select(xmlNode* context, std::string_view query) {
   // libxml2 reads the query up to a NUL; a query holding one is no XPath.
   if (query.find('\0') != std::string_view::npos) return std::nullopt;
-  if (IsPlainPath(query) && (query[0] != '/' || context->doc)) return SelectPlainPath(context, query);
+  if (WalksPlainPath(context, query)) return SelectPlainPath(context, query);
   return Evaluate(context, query);
+}
+
+std::optional<xmlNode*> XPathContexts::SelectFirst(xmlNode* context, std::string_view query) {
+  if (WalksPlainPath(context, query)) {
+    auto [start, steps] = PlainPathStart(context, query);
+    return FirstOnPlainPath(start, steps);
+  }
+  auto nodes = Select(context, query);
+  if (!nodes) return std::nullopt;
+  return nodes->empty() ? nullptr : nodes->front();
 }
 
 std::optional<std::vector<xmlNode*>> XPathContexts::Evaluate(xmlNode* context, std::string_view query) {

@@ -44,6 +44,9 @@ class XPathContexts {
   // value is no node set. A plain path ("a/b", "/r/*", "a/@name" with ASCII
   // names) is answered by walking the tree without evaluating it.
   std::optional<std::vector<xmlNode*>> Select(xmlNode* context, std::string_view query);
+  // The first of them (null when there is none), without listing the others
+  // for a plain path.
+  std::optional<xmlNode*> SelectFirst(xmlNode* context, std::string_view query);
 
  private:
   // Select by XPath evaluation, whatever the query.
