@@ -52,7 +52,7 @@ testing_support::FuzzFolder& Files() { return testing_support::FuzzFolder::Get()
 std::filesystem::path Folder() { return Files().files() / kBase; }
 
 void WriteBytes(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  testing_support::FuzzFolder::WriteFile(path, data, size);
 }
 
 // Whether a text effect at or below `node` has the font, or any font when

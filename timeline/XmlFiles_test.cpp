@@ -80,13 +80,16 @@ TEST_F(XmlFilesTest, ReadWholeFileEndsTheBytesWithTwoZeros) {
 }
 
 TEST_F(XmlFilesTest, ReadAndUnscrambleUndoesTheKey) {
-  const std::string plain = "<?xml version=\"1.0\"?>" + std::string(2000, 'x');  // longer than the key
-  std::size_t length = 0;
-  const auto bytes = ReadAndUnscramble(WriteScrambled("s.xml", plain), length, UnscrambleKey());
-  EXPECT_EQ(length, plain.size());
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), plain + std::string(2, '\0'));
+  // Longer than the key, and longer than any stream buffer.
+  for (std::size_t filler : {std::size_t{2000}, std::size_t{100000}}) {
+    const std::string plain = "<?xml version=\"1.0\"?>" + std::string(filler, 'x');
+    std::size_t length = 0;
+    const auto bytes = ReadAndUnscramble(WriteScrambled("s.xml", plain), length, UnscrambleKey());
+    EXPECT_EQ(length, plain.size());
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), plain + std::string(2, '\0'));
+  }
 
-  length = 99;
+  std::size_t length = 99;
   EXPECT_TRUE(ReadAndUnscramble(WriteFile("empty.xml", ""), length, UnscrambleKey()).empty());
   EXPECT_EQ(length, 99u) << "left as it was";
 }

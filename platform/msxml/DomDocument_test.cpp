@@ -181,6 +181,66 @@ TEST_F(XmlDocument, AttributeQueriesAgreeWithTheirEvaluatedLongForm) {
   EXPECT_FALSE(SelectOne(r.get(), u"@xmlns"));
 }
 
+// A plain path of child and attribute steps is answered by walking the tree;
+// its long form ("child::a/attribute::n") is evaluated and must agree on every
+// kind of context node: nested and repeated names, names in a default or
+// prefixed namespace, XPath's operator and node-type words as names, and
+// queries just outside the walk's form.
+TEST_F(XmlDocument, PlainPathsAgreeWithTheirEvaluatedLongForm) {
+  ASSERT_EQ(LoadText(R"(<?pi a?><!--top--><r n="0"><a n="1"><a n="2"><b n="3"/></a><b n="4"/>t</a><b n="5"/>)"
+                     R"(<a n="6"><text n="7"/><div n="8"/><c xmlns="urn:d" n="9"><a n="10"/></c></a>)"
+                     R"(<p:a xmlns:p="urn:p" n="11" p:n="12"/><and n="13"><node n="14"/></and><!--c-->)"
+                     R"(<![CDATA[x]]><?q y?></r>)"),
+            S_OK);
+  auto r = SelectOne(root(), u"/r");
+  ASSERT_TRUE(r);
+  std::vector<NodePtr> held = SelectAll(root(), u"//node() | //@*");
+  std::vector<IXMLDOMNode*> contexts = {root()};
+  for (const auto& node : held) contexts.push_back(node.get());
+  ASSERT_GE(contexts.size(), 30u);
+  const std::u16string_view queries[] = {
+      u"a",      u"a/a",        u"a/a/b",   u"*",       u"*/*",     u"a/*/@n",  u"*/b/@n", u"/r",
+      u"/*",     u"/r/a",       u"/r/*/*",  u"/a",      u"/r/@n",   u"/@n",     u"r",      u"b/@n",
+      u"text",   u"div",        u"a/div",   u"and",     u"and/node", u"node",   u"comment", u"c",
+      u"*/c/a",  u"a/c/a",      u"_",       u"a1",      u"@n",      u"*/@n",    u"p:a",    u"a//b",
+      u"a/",     u"//a",        u"/",       u"@n/a",    u"a/@*",    u"a[1]",    u"1a",     u"a/./b",
+  };
+  const auto longForm = [](std::u16string_view query) {
+    std::u16string result;
+    if (!query.empty() && query[0] == u'/') result = u"/", query.remove_prefix(1);
+    for (bool first = true;; first = false) {
+      const std::size_t slash = query.find(u'/');
+      const std::u16string_view step = query.substr(0, slash);
+      if (!first) result += u"/";
+      if (step.empty() || step == u"." || step.find(u'[') != std::u16string_view::npos)
+        result += step;
+      else if (step[0] == u'@')
+        result += u"attribute::" + std::u16string(step.substr(1));
+      else
+        result += u"child::" + std::u16string(step);
+      if (slash == std::u16string_view::npos) return result;
+      query.remove_prefix(slash + 1);
+    }
+  };
+  const auto describe = [](IXMLDOMNode* node) { return NameOf(node) + "=" + TextOf(node); };
+  for (std::u16string_view query : queries) {
+    const std::u16string evaluated = longForm(query);
+    for (IXMLDOMNode* context : contexts) {
+      std::vector<std::string> got, expected;
+      for (const auto& node : SelectAll(context, query)) got.push_back(describe(node.get()));
+      for (const auto& node : SelectAll(context, evaluated)) expected.push_back(describe(node.get()));
+      EXPECT_EQ(got, expected) << describe(context) << " " << WideToUtf8(query) << " / " << WideToUtf8(evaluated);
+      const auto one = SelectOne(context, query);
+      EXPECT_EQ(one ? describe(one.get()) : "", expected.empty() ? "" : expected.front());
+    }
+  }
+  // The walk finds what the document holds, in document order.
+  std::vector<std::string> numbers;
+  for (const auto& a : SelectAll(r.get(), u"*/*/@n")) numbers.push_back(TextOf(a.get()));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"2", "4", "7", "8", "9", "14"}));
+  EXPECT_EQ(SelectAll(root(), u"/r/a/a/b").size(), 1u);
+}
+
 TEST_F(XmlDocument, QueriesRunFromTheNodeAndListInDocumentOrder) {
   ASSERT_EQ(LoadText("<r><a n='1'><a n='2'/></a><b/><a n='3'/></r>"), S_OK);
   auto r = SelectOne(root(), u"/r");
@@ -323,6 +383,19 @@ TEST_F(XmlDocument, ReadsWindowsPathsThroughTheFileCalls) {
   EXPECT_EQ(LoadPath(held), S_FALSE);
   CloseHandle(handle);
   EXPECT_EQ(LoadPath(held), S_OK);
+}
+
+// The file is read in chunks: a document over several of them loads whole.
+TEST_F(XmlDocument, LoadsAFileLongerThanTheReadChunks) {
+  std::string xml = "<r>";
+  for (int i = 0; i < 20000; ++i) xml += "<a n='" + std::to_string(i) + "'/>";
+  xml += "<last/></r>";
+  ASSERT_GT(xml.size(), 3u * 65536);
+  ASSERT_EQ(LoadText(xml), S_OK);
+  const auto all = SelectAll(root(), u"/r/a");
+  ASSERT_EQ(all.size(), 20000u);
+  EXPECT_EQ(TextOf(SelectOne(all.back().get(), u"@n").get()), "19999");
+  EXPECT_TRUE(SelectOne(root(), u"/r/last"));
 }
 
 TEST_F(XmlDocument, TextsComeOutAsUtf16) {

@@ -81,10 +81,10 @@ STDMETHODIMP DomNodeBase<Interface>::selectSingleNode(BSTR queryString, IXMLDOMN
     if (!resultNode) return E_POINTER;
     *resultNode = nullptr;
     NodeRef target = Target();
-    auto nodes = target.tree->Select(target.node, query);
-    if (!nodes) return E_FAIL;
-    if (nodes->empty()) return S_FALSE;
-    return NewNodeObject({target.tree, nodes->front()}, resultNode);
+    const auto first = target.tree->SelectFirst(target.node, query);
+    if (!first) return E_FAIL;
+    if (!*first) return S_FALSE;
+    return NewNodeObject({target.tree, *first}, resultNode);
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
@@ -46,26 +47,106 @@ void IgnoreError(void*, xmlError*) {}
 
 bool IsPlainNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
-// The name of a query "@name" whose name is ASCII letters, digits and '_' (not
-// leading with a digit), which every XPath reading takes as one name test on
-// the attribute axis; empty for any other query.
-std::string_view PlainAttributeName(std::string_view query) {
-  if (query.size() < 2 || query[0] != '@' || !IsPlainNameChar(query[1])) return {};
-  for (char c : query.substr(2))
-    if (!IsPlainNameChar(c) && !(c >= '0' && c <= '9')) return {};
-  return query.substr(1);
+// A name of ASCII letters, digits and '_', not leading with a digit, which
+// every XPath reading takes as one name test.
+bool IsPlainName(std::string_view name) {
+  if (name.empty() || !IsPlainNameChar(name[0])) return false;
+  for (char c : name.substr(1))
+    if (!IsPlainNameChar(c) && !(c >= '0' && c <= '9')) return false;
+  return true;
 }
 
-// What evaluating "@name" gives: the context element's attributes of that
-// name in no namespace, in their order (nothing for any other kind of node).
-// The readers of style files ask this for every attribute they read, and an
-// evaluation compiles the query and builds a node set each time.
-std::vector<xmlNode*> AttributesNamed(xmlNode* context, std::string_view name) {
-  std::vector<xmlNode*> nodes;
-  if (context->type != XML_ELEMENT_NODE) return nodes;
-  for (xmlAttr* attribute = context->properties; attribute; attribute = attribute->next)
-    if (!attribute->ns && View(attribute->name) == name) nodes.push_back(reinterpret_cast<xmlNode*>(attribute));
-  return nodes;
+// One step of a plain path: "name" or "*" on the child axis, "@name" on the
+// attribute axis.
+bool IsPlainStep(std::string_view step, bool last) {
+  if (step == "*") return true;
+  if (last && step.size() > 1 && step[0] == '@') return IsPlainName(step.substr(1));
+  return IsPlainName(step);
+}
+
+// Whether the query is a plain path: steps joined by '/', optionally after a
+// leading '/', of which only the last may be "@name". The style readers ask
+// such queries for every element and attribute they read, and an evaluation
+// compiles the query and builds a node set each time.
+bool IsPlainPath(std::string_view query) {
+  if (!query.empty() && query[0] == '/') query.remove_prefix(1);
+  if (query.empty()) return false;
+  for (;;) {
+    const std::size_t slash = query.find('/');
+    if (!IsPlainStep(query.substr(0, slash), slash == std::string_view::npos)) return false;
+    if (slash == std::string_view::npos) return true;
+    query.remove_prefix(slash + 1);
+  }
+}
+
+// The first node a step looks at from `node`: its first attribute for "@name",
+// its first child for a child step; null where the axis is empty (the child
+// steps take elements and documents only).
+xmlNode* FirstCandidate(xmlNode* node, std::string_view step) {
+  if (step[0] == '@')
+    return node->type == XML_ELEMENT_NODE ? reinterpret_cast<xmlNode*>(node->properties) : nullptr;
+  return node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE ? node->children : nullptr;
+}
+
+xmlNode* NextCandidate(xmlNode* node) {
+  if (node->type == XML_ATTRIBUTE_NODE) return reinterpret_cast<xmlNode*>(reinterpret_cast<xmlAttr*>(node)->next);
+  return node->next;
+}
+
+// Whether the step selects `candidate`, as XPath's name tests have it: an
+// element of that name in no namespace (any element for "*"), an attribute of
+// that name in no namespace for "@name".
+bool StepSelects(const xmlNode* candidate, std::string_view step) {
+  if (step[0] == '@') {
+    const auto* attribute = reinterpret_cast<const xmlAttr*>(candidate);
+    return !attribute->ns && View(attribute->name) == step.substr(1);
+  }
+  return candidate->type == XML_ELEMENT_NODE && (step == "*" || (!candidate->ns && View(candidate->name) == step));
+}
+
+// Where a plain path starts (the document for an absolute one) and its steps.
+std::pair<xmlNode*, std::string_view> PlainPathStart(xmlNode* context, std::string_view query) {
+  if (query[0] != '/') return {context, query};
+  return {reinterpret_cast<xmlNode*>(context->doc), query.substr(1)};
+}
+
+// What evaluating a plain path gives, in document order: the nodes of one
+// step all lie at one depth, so none holds another and the children of each in
+// turn follow one another in document order, without duplicates.
+std::vector<xmlNode*> SelectPlainPath(xmlNode* context, std::string_view query) {
+  auto [start, steps] = PlainPathStart(context, query);
+  std::vector<xmlNode*> selected{start}, next;
+  for (;;) {
+    const std::size_t slash = steps.find('/');
+    const std::string_view step = steps.substr(0, slash);
+    next.clear();
+    for (xmlNode* node : selected)
+      for (xmlNode* candidate = FirstCandidate(node, step); candidate; candidate = NextCandidate(candidate))
+        if (StepSelects(candidate, step)) next.push_back(candidate);
+    selected.swap(next);
+    if (slash == std::string_view::npos || selected.empty()) return selected;
+    steps.remove_prefix(slash + 1);
+  }
+}
+
+// The first node in document order that the steps select from `node`: the
+// first found depth first, as the nodes of each step follow the order of the
+// nodes they come from.
+xmlNode* FirstOnPlainPath(xmlNode* node, std::string_view steps) {
+  const std::size_t slash = steps.find('/');
+  const std::string_view step = steps.substr(0, slash);
+  for (xmlNode* candidate = FirstCandidate(node, step); candidate; candidate = NextCandidate(candidate)) {
+    if (!StepSelects(candidate, step)) continue;
+    if (slash == std::string_view::npos) return candidate;
+    if (xmlNode* found = FirstOnPlainPath(candidate, steps.substr(slash + 1))) return found;
+  }
+  return nullptr;
+}
+
+// Whether a query is answered by walking the tree (a plain path whose start
+// is there).
+bool WalksPlainPath(xmlNode* context, std::string_view query) {
+  return query.find('\0') == std::string_view::npos && IsPlainPath(query) && (query[0] != '/' || context->doc);
 }
 
 }  // namespace
@@ -144,7 +225,21 @@ void XPathContexts::Free::operator()(xmlXPathContext* context) const { xmlXPathF
 std::optional<std::vector<xmlNode*>> XPathContexts::Select(xmlNode* context, std::string_view query) {
   // libxml2 reads the query up to a NUL; a query holding one is no XPath.
   if (query.find('\0') != std::string_view::npos) return std::nullopt;
-  if (const std::string_view name = PlainAttributeName(query); !name.empty()) return AttributesNamed(context, name);
+  if (WalksPlainPath(context, query)) return SelectPlainPath(context, query);
+  return Evaluate(context, query);
+}
+
+std::optional<xmlNode*> XPathContexts::SelectFirst(xmlNode* context, std::string_view query) {
+  if (WalksPlainPath(context, query)) {
+    auto [start, steps] = PlainPathStart(context, query);
+    return FirstOnPlainPath(start, steps);
+  }
+  auto nodes = Select(context, query);
+  if (!nodes) return std::nullopt;
+  return nodes->empty() ? nullptr : nodes->front();
+}
+
+std::optional<std::vector<xmlNode*>> XPathContexts::Evaluate(xmlNode* context, std::string_view query) {
   Context xpath;
   {
     std::lock_guard lock(mutex_);

@@ -41,11 +41,17 @@ class XPathContexts {
 
   // The nodes `query` selects with `context`, a node of this document, as
   // context node, in document order; nullopt when the query is no XPath or its
-  // value is no node set. "@name" with a plain ASCII name is answered from the
-  // element's attributes without evaluating it.
+  // value is no node set. A plain path ("a/b", "/r/*", "a/@name" with ASCII
+  // names) is answered by walking the tree without evaluating it.
   std::optional<std::vector<xmlNode*>> Select(xmlNode* context, std::string_view query);
+  // The first of them (null when there is none), without listing the others
+  // for a plain path.
+  std::optional<xmlNode*> SelectFirst(xmlNode* context, std::string_view query);
 
  private:
+  // Select by XPath evaluation, whatever the query.
+  std::optional<std::vector<xmlNode*>> Evaluate(xmlNode* context, std::string_view query);
+
   struct Free {
     void operator()(xmlXPathContext* context) const;
   };

@@ -32,6 +32,9 @@ class XmlTree {
   std::optional<std::vector<xmlNode*>> Select(xmlNode* context, std::string_view query) const {
     return xpath_.Select(context, query);
   }
+  std::optional<xmlNode*> SelectFirst(xmlNode* context, std::string_view query) const {
+    return xpath_.SelectFirst(context, query);
+  }
 
  private:
   explicit XmlTree(xmlDoc* doc) : doc_(doc) {}

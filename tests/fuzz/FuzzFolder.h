@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,10 +32,26 @@ class FuzzFolder {
 
   // Writes the bytes to `name` in files() and returns the full path.
   std::filesystem::path Write(const std::string& name, const std::uint8_t* data, std::size_t size) const {
-    const auto path = files_ / name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    auto path = files_ / name;
+    WriteFile(path, data, size);
     return path;
+  }
+
+  // Replaces the file's bytes with these: one open and one write, without a
+  // stream's buffer and locale (asked for every input).
+  static void WriteFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size) {
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file < 0) throw std::runtime_error("cannot write " + path.string());
+    while (size > 0) {
+      const ssize_t written = write(file, data, size);
+      if (written <= 0) {
+        close(file);
+        throw std::runtime_error("cannot write " + path.string());
+      }
+      data += written;
+      size -= static_cast<std::size_t>(written);
+    }
+    close(file);
   }
 
   // A new folder `name` in files().
