@@ -1,10 +1,9 @@
 // Drawing a picture through a world transform: the row-wise drawing of
 // transforms without turn or shear gives the bytes of the straightforward
-// per-pixel loop, kept here as the reference.
+// per-pixel loop, DrawEachPixel, kept as the reference.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/gdiplus/BitmapObject.h"
+#include "platform/gdiplus/DrawPicture.h"
 #include "platform/gdiplus/GraphicsObject.h"
 #include "platform/gdiplus/Resample.h"
 #include "platform/gdiplus/Surface.h"
@@ -20,40 +20,10 @@ namespace {
 
 using platform::gdiplus::Affine;
 using platform::gdiplus::BitmapObject;
+using platform::gdiplus::DrawEachPixel;
 using platform::gdiplus::GraphicsObject;
 using platform::gdiplus::SampleBilinear;
 using platform::gdiplus::Surface;
-
-// Each covered pixel's centre taken back into the picture, sampled and blended
-// there one at a time.
-void ReferenceDraw(Surface& target, const Surface& source, const Affine& world, int x, int y) {
-  const double w = source.width(), h = source.height(), left = x, top = y;
-  double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-  for (auto [cx, cy] : {std::pair{left, top}, {left + w, top}, {left, top + h}, {left + w, top + h}}) {
-    double px, py;
-    world.Apply(cx, cy, px, py);
-    minX = std::min(minX, px), maxX = std::max(maxX, px);
-    minY = std::min(minY, py), maxY = std::max(maxY, py);
-  }
-  auto range = [](double from, double to, int size, int& first, int& end) {
-    first = static_cast<int>(std::clamp(std::floor(from), 0.0, static_cast<double>(size)));
-    end = static_cast<int>(std::clamp(std::ceil(to), 0.0, static_cast<double>(size)));
-  };
-  int firstX, endX, firstY, endY;
-  range(minX, maxX, target.width(), firstX, endX);
-  range(minY, maxY, target.height(), firstY, endY);
-  const Affine back = *world.Inverse();
-  for (int py = firstY; py < endY; ++py) {
-    for (int px = firstX; px < endX; ++px) {
-      double u, v;
-      back.Apply(px + 0.5, py + 0.5, u, v);
-      u -= left;
-      v -= top;
-      if (!(u >= 0 && u < w && v >= 0 && v < h)) continue;
-      target.Blend(px, py, SampleBilinear(source, u - 0.5, v - 0.5));
-    }
-  }
-}
 
 // Bytes of a fixed pseudo-random sequence; alphas are often 0 or 255, so
 // transparent, opaque and translucent neighbours all meet.
@@ -107,6 +77,7 @@ std::vector<Drawing> Drawings(int w, int h, int columns, int rows) {
       {"mirrored, fraction moved", {{Affine::Scale(-1.37, 0.61), app}, {Affine::Translate(columns * 0.8, 0.3), app}}, 1, -1},
       {"shrunk", {{Affine::Scale(0.013, 0.29), app}, {Affine::Translate(0.25, 0.75), app}}},
       {"grown past the edges", {{Affine::Scale(3.3, 2.01), app}, {Affine::Translate(-2.6, -1.2), app}}},
+      {"sheared down", {{Affine{1, 0.35, 0, 1, 0, 0}, app}}},
       {"quarter turn", {{Affine::Rotate(90), app}, {Affine::Translate(columns, 0), app}}},
       {"turned 30 degrees", {{Affine::Scale(sx, sy), pre}, {Affine::Rotate(30), app}, {Affine::Translate(2, -3), app}}},
   };
@@ -115,7 +86,7 @@ std::vector<Drawing> Drawings(int w, int h, int columns, int rows) {
 using Pixels = std::vector<std::uint8_t> (*)(int width, int height, std::uint32_t seed);
 
 // Draws `source` onto a copy of `background` through the graphics and through
-// the reference; the number of pixels that differ.
+// DrawEachPixel; the number of pixels that differ.
 int DifferingPixels(const std::shared_ptr<Surface>& source, int columns, int rows,
                     const std::vector<std::uint8_t>& background, const Drawing& drawing) {
   const auto drawn = Surface::Adopt(columns, rows, background);
@@ -128,7 +99,7 @@ int DifferingPixels(const std::shared_ptr<Surface>& source, int columns, int row
   }
   const auto image = BitmapObject::On(source);
   EXPECT_EQ(graphics.DrawImage(*image, drawing.x, drawing.y), Gdiplus::Ok);
-  ReferenceDraw(*expected, *source, world, drawing.x, drawing.y);
+  DrawEachPixel(*expected, *source, world, drawing.x, drawing.y);
   int differing = 0;
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < columns; ++x) differing += drawn->Get(x, y) != expected->Get(x, y);

@@ -27,7 +27,12 @@ struct Accumulator {
   }
   [[gnu::always_inline]] Gdiplus::ARGB Result() const {
     if (alpha <= 0) return 0;
-    auto byte = [](double v) { return static_cast<Gdiplus::ARGB>(std::clamp(std::lround(v), 0L, 255L)); };
+    // Clamped by value: std::clamp's references put the bounds in sanitized
+    // stack slots, set up again for every pixel.
+    auto byte = [](double v) {
+      const long rounded = std::lround(v);
+      return static_cast<Gdiplus::ARGB>(rounded < 0 ? 0 : rounded > 255 ? 255 : rounded);
+    };
     return (byte(alpha) << 24) | (byte(red / alpha) << 16) | (byte(green / alpha) << 8) | byte(blue / alpha);
   }
 };
