@@ -35,11 +35,11 @@ Covered CoveredPixels(const Surface& target, const Surface& source, const Affine
   return covered;
 }
 
-// DrawEachPixel for a transform that neither turns nor shears (quarter
-// turns by two included): a pixel's column alone decides where it samples
-// across, its row alone where down, so each is worked out once. The picture
-// coordinates are computed as the per-pixel loop computes them; the zero
-// product of the other axis changes at most the sign of a zero, which the
+// The pixels of DrawEachPixel for a transform that neither turns nor shears
+// (quarter turns by two included): a pixel's column alone decides where it
+// samples across, its row alone where down, so each is worked out once. The
+// picture coordinates are computed as the per-pixel loop computes them; the
+// zero product of the other axis changes at most the sign of a zero, which the
 // comparisons and the half-pixel shift do not see. As the coordinate grows or
 // shrinks steadily with the column, the columns inside the picture are one run.
 void DrawAxisAligned(Surface& target, const Surface& source, const Affine& back, double left, double top,
