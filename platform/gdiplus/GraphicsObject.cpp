@@ -1,22 +1,10 @@
 #include "platform/gdiplus/GraphicsObject.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/gdiplus/BitmapObject.h"
-#include "platform/gdiplus/Resample.h"
+#include "platform/gdiplus/DrawPicture.h"
 #include "platform/gdiplus/TextLayout.h"
 
 namespace platform::gdiplus {
-namespace {
-
-// The whole pixels whose centres may lie in [from, to), within [0, size].
-void PixelRange(double from, double to, int size, int& first, int& end) {
-  first = static_cast<int>(std::clamp(std::floor(from), 0.0, static_cast<double>(size)));
-  end = static_cast<int>(std::clamp(std::ceil(to), 0.0, static_cast<double>(size)));
-}
-
-}  // namespace
 
 Gdiplus::Status GraphicsObject::Transform(const Affine& step, Gdiplus::MatrixOrder order) {
   if (order != Gdiplus::MatrixOrderPrepend && order != Gdiplus::MatrixOrderAppend) return Gdiplus::InvalidParameter;
@@ -31,32 +19,7 @@ Gdiplus::Status GraphicsObject::DrawImage(BitmapObject& image, int x, int y) {
   if (!target) return Gdiplus::InvalidParameter;
   std::shared_ptr<Surface> source = image.Pixels();
   if (source == target) source = source->Copy();
-  const double w = source->width(), h = source->height(), left = x, top = y;
-
-  // The pixels the transformed picture may cover.
-  double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-  for (auto [cx, cy] : {std::pair{left, top}, {left + w, top}, {left, top + h}, {left + w, top + h}}) {
-    double px, py;
-    world_.Apply(cx, cy, px, py);
-    minX = std::min(minX, px), maxX = std::max(maxX, px);
-    minY = std::min(minY, py), maxY = std::max(maxY, py);
-  }
-  int firstX, endX, firstY, endY;
-  PixelRange(minX, maxX, target->width(), firstX, endX);
-  PixelRange(minY, maxY, target->height(), firstY, endY);
-
-  // Each covered pixel's centre, taken back into the picture, is sampled there.
-  const Affine back = *world_.Inverse();
-  for (int py = firstY; py < endY; ++py) {
-    for (int px = firstX; px < endX; ++px) {
-      double u, v;
-      back.Apply(px + 0.5, py + 0.5, u, v);
-      u -= left;
-      v -= top;
-      if (!(u >= 0 && u < w && v >= 0 && v < h)) continue;
-      target->Blend(px, py, SampleBilinear(*source, u - 0.5, v - 0.5));
-    }
-  }
+  DrawPicture(*target, *source, world_, x, y);
   return Gdiplus::Ok;
 }
 

@@ -11,7 +11,8 @@ namespace {
 struct Accumulator {
   double alpha = 0, blue = 0, green = 0, red = 0;
 
-  void Add(Gdiplus::ARGB argb, double weight) {
+  // Inlined: the drawing loops add four pixels for each one drawn.
+  [[gnu::always_inline]] void Add(Gdiplus::ARGB argb, double weight) {
     const double a = weight * (argb >> 24);
     alpha += a;
     blue += a * (argb & 0xFF);
@@ -24,9 +25,14 @@ struct Accumulator {
     green += weight * other.green;
     red += weight * other.red;
   }
-  Gdiplus::ARGB Result() const {
+  [[gnu::always_inline]] Gdiplus::ARGB Result() const {
     if (alpha <= 0) return 0;
-    auto byte = [](double v) { return static_cast<Gdiplus::ARGB>(std::clamp(std::lround(v), 0L, 255L)); };
+    // Clamped by value: std::clamp's references put the bounds in sanitized
+    // stack slots, set up again for every pixel.
+    auto byte = [](double v) {
+      const long rounded = std::lround(v);
+      return static_cast<Gdiplus::ARGB>(rounded < 0 ? 0 : rounded > 255 ? 255 : rounded);
+    };
     return (byte(alpha) << 24) | (byte(red / alpha) << 16) | (byte(green / alpha) << 8) | byte(blue / alpha);
   }
 };
@@ -71,6 +77,47 @@ Gdiplus::ARGB SampleBilinear(const Surface& source, double x, double y) {
   sum.Add(source.Get(x0, y1), (1 - fx) * fy);
   sum.Add(source.Get(x1, y1), fx * fy);
   return sum.Result();
+}
+
+BilinearAxis BilinearAxisAt(double coordinate, int size) {
+  const double c = std::clamp(coordinate, -1.0, static_cast<double>(size));
+  const double low = std::floor(c);
+  auto pixel = [size](double p) { return std::clamp(static_cast<int>(p), 0, size - 1); };
+  return {pixel(low), pixel(low + 1), c - low};
+}
+
+void SampleBilinearRow(const Surface& source, std::span<const BilinearAxis> columns, const BilinearAxis& row,
+                       std::span<Gdiplus::ARGB> out) {
+  const std::uint8_t* top = source.Row(row.first);
+  const std::uint8_t* bottom = source.Row(row.second);
+  const double fy = row.fraction;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const BilinearAxis& column = columns[i];
+    const double fx = column.fraction;
+    const Gdiplus::ARGB topLeft = Surface::Load(top + std::ptrdiff_t{column.first} * 4);
+    if (fx == 0 && fy == 0) {
+      out[i] = topLeft;
+      continue;
+    }
+    const Gdiplus::ARGB topRight = Surface::Load(top + std::ptrdiff_t{column.second} * 4);
+    const Gdiplus::ARGB bottomLeft = Surface::Load(bottom + std::ptrdiff_t{column.first} * 4);
+    const Gdiplus::ARGB bottomRight = Surface::Load(bottom + std::ptrdiff_t{column.second} * 4);
+    // Four equal pixels (a picture drawn larger, a plain area) average to
+    // themselves: the weights are positive and sum to 1 within a few units in
+    // the last place, far from moving a rounded byte; a transparent one gives
+    // transparent black, as the sums would.
+    if (topLeft == topRight && topLeft == bottomLeft && topLeft == bottomRight) {
+      out[i] = topLeft >> 24 == 0 ? 0 : topLeft;
+      continue;
+    }
+    // The same sums in the same order as SampleBilinear: the bytes stay equal.
+    Accumulator sum;
+    sum.Add(topLeft, (1 - fx) * (1 - fy));
+    sum.Add(topRight, fx * (1 - fy));
+    sum.Add(bottomLeft, (1 - fx) * fy);
+    sum.Add(bottomRight, fx * fy);
+    out[i] = sum.Result();
+  }
 }
 
 std::vector<std::uint8_t> ResampleArea(const Surface& source, int width, int height) {

@@ -25,28 +25,8 @@ std::shared_ptr<Surface> Surface::Copy() const {
   return Adopt(width_, height_, std::move(bgra));
 }
 
-Gdiplus::ARGB Surface::Get(int x, int y) const {
-  const std::uint8_t* p = Row(y) + std::ptrdiff_t{x} * 4;
-  return Gdiplus::ARGB{p[0]} | (Gdiplus::ARGB{p[1]} << 8) | (Gdiplus::ARGB{p[2]} << 16) | (Gdiplus::ARGB{p[3]} << 24);
-}
-
-void Surface::Set(int x, int y, Gdiplus::ARGB argb) {
-  std::uint8_t* p = Row(y) + std::ptrdiff_t{x} * 4;
-  p[0] = static_cast<std::uint8_t>(argb);
-  p[1] = static_cast<std::uint8_t>(argb >> 8);
-  p[2] = static_cast<std::uint8_t>(argb >> 16);
-  p[3] = static_cast<std::uint8_t>(argb >> 24);
-}
-
-void Surface::Blend(int x, int y, Gdiplus::ARGB argb) {
+void Surface::Mix(std::uint8_t* p, Gdiplus::ARGB argb) {
   const unsigned sourceAlpha = argb >> 24;
-  if (sourceAlpha == 0) return;
-  std::uint8_t* p = Row(y) + std::ptrdiff_t{x} * 4;
-  // An opaque source, or a transparent target, takes the source unchanged.
-  if (sourceAlpha == 255 || p[3] == 0) {
-    Set(x, y, argb);
-    return;
-  }
   const double sa = sourceAlpha / 255.0, da = p[3] / 255.0;
   const double outAlpha = sa + da * (1 - sa);
   for (int channel = 0; channel < 3; ++channel) {
