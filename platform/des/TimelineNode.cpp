@@ -10,7 +10,17 @@ REFERENCE_TIME SecondsToUnits(REFTIME seconds) { return std::llround(seconds * 1
 
 namespace {
 
-bool Finite(REFTIME a, REFTIME b) { return std::isfinite(a) && std::isfinite(b); }
+// Whether both times, in 100 ns units, fit the 64-bit clock: finite, and
+// within its range, beyond which llround's result is unspecified (a time past
+// it would come back as the clock's earliest instant).
+bool FitTheClock(REFTIME a, REFTIME b) {
+  constexpr double kLimit = 9223372036854775808.0;  // 2^63
+  auto fits = [&](REFTIME seconds) {
+    const double units = seconds * 1e7;
+    return units >= -kLimit && units < kLimit;  // false for NaN
+  };
+  return fits(a) && fits(b);
+}
 
 std::u16string FromBstr(BSTR s) { return s ? std::u16string(s, SysStringLen(s)) : std::u16string(); }
 
@@ -121,7 +131,7 @@ STDMETHODIMP TimelineNode::SetStartStop(REFERENCE_TIME Start, REFERENCE_TIME Sto
 
 STDMETHODIMP TimelineNode::SetStartStop2(REFTIME Start, REFTIME Stop) {
   return Guarded("IAMTimelineObj::SetStartStop2", [&] {
-    if (!Finite(Start, Stop)) return E_INVALIDARG;
+    if (!FitTheClock(Start, Stop)) return E_INVALIDARG;
     return ChangeTimes(SecondsToUnits(Start), SecondsToUnits(Stop));
   });
 }
@@ -288,7 +298,7 @@ STDMETHODIMP TimelineNode::SetMediaTimes(REFERENCE_TIME Start, REFERENCE_TIME St
 }
 
 STDMETHODIMP TimelineNode::SetMediaTimes2(REFTIME Start, REFTIME Stop) {
-  if (!Finite(Start, Stop)) return E_INVALIDARG;
+  if (!FitTheClock(Start, Stop)) return E_INVALIDARG;
   return SetMediaTimes(SecondsToUnits(Start), SecondsToUnits(Stop));
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -350,6 +351,36 @@ TEST_F(TimelineNodes, TimesInSecondsRoundToTheNearestUnit) {
   ASSERT_EQ(node->GetStartStop2(&start, &stop), S_OK);
   EXPECT_EQ(start, 1.25);
   EXPECT_EQ(stop, 3.5);
+}
+
+// Seconds whose units the 64-bit clock cannot hold are refused like NaN, and
+// the node keeps its times: a start far past the end once came back as the
+// clock's earliest instant, and the node covered the whole timeline.
+TEST_F(TimelineNodes, TimesInSecondsBeyondTheClockAreRefused) {
+  const REFTIME refused[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, 922337203685.4776, -922337203685.478, 2.67e12, -1e300};
+  auto node = Node(TIMELINE_MAJOR_TYPE_EFFECT);
+  auto source = QueryAs<IAMTimelineSrc>(Node(TIMELINE_MAJOR_TYPE_SOURCE).get());
+  ASSERT_EQ(node->SetStartStop2(1.0, 2.0), S_OK);
+  ASSERT_EQ(source->SetMediaTimes2(1.0, 2.0), S_OK);
+  for (const REFTIME seconds : refused) {
+    EXPECT_EQ(node->SetStartStop2(seconds, 4.0), E_INVALIDARG) << seconds;
+    EXPECT_EQ(node->SetStartStop2(0.0, seconds), E_INVALIDARG) << seconds;
+    EXPECT_EQ(source->SetMediaTimes2(seconds, 4.0), E_INVALIDARG) << seconds;
+    EXPECT_EQ(source->SetMediaTimes2(0.0, seconds), E_INVALIDARG) << seconds;
+  }
+  REFERENCE_TIME start = 0, stop = 0;
+  ASSERT_EQ(node->GetStartStop(&start, &stop), S_OK);
+  EXPECT_EQ(start, 10'000'000);
+  EXPECT_EQ(stop, 20'000'000);
+  ASSERT_EQ(source->GetMediaTimes(&start, &stop), S_OK);
+  EXPECT_EQ(start, 10'000'000);
+  EXPECT_EQ(stop, 20'000'000);
+
+  // Times just inside the clock's range are kept.
+  ASSERT_EQ(node->SetStartStop2(-922337203685.47, 922337203685.47), S_OK);
+  ASSERT_EQ(node->GetStartStop(&start, &stop), S_OK);
+  EXPECT_EQ(start, -9'223'372'036'854'700'032);
+  EXPECT_EQ(stop, 9'223'372'036'854'700'032);
 }
 
 TEST_F(TimelineNodes, SubObjectTextIsReadInEitherCase) {
