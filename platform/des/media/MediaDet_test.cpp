@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "platform/des/testing/DesFixture.h"
 #include "platform/win32/codepage.h"
@@ -67,6 +70,41 @@ TEST_F(MediaDetector, MeasuresAWaveFile) {
   EXPECT_EQ(wfx->nSamplesPerSec, 8000u);
   EXPECT_EQ(wfx->wBitsPerSample, 16);
   EXPECT_EQ(FirstVideoLength(), -1);
+}
+
+// A sound format whose sizes are the largest a file can give, and no block
+// alignment: the alignment is worked out from them without overflowing, and
+// kept to its 16 bits as the format block holds it.
+TEST_F(MediaDetector, ASoundFormatOfHugeSizesIsRead) {
+  const WORD channels = 65534, bits = 55387;
+  std::string fmt;
+  auto put = [&](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) fmt.push_back(static_cast<char>(value >> (8 * i)));
+  };
+  put(0x1234, 2);  // a format tag no decoder knows
+  put(channels, 2);
+  put(8000, 4);   // samples a second
+  put(1000, 4);   // bytes a second
+  put(0, 2);      // block alignment
+  put(bits, 2);
+  const std::string data(16, '\0');
+  std::string body = "WAVEfmt ";
+  const std::string fmtSize{static_cast<char>(fmt.size()), 0, 0, 0}, dataSize{static_cast<char>(data.size()), 0, 0, 0};
+  body += fmtSize + fmt + "data" + dataSize + data;
+  const std::string riffSize{static_cast<char>(body.size()), 0, 0, 0};
+  const auto path = dir.path() / "huge.wav";
+  std::ofstream(path, std::ios::binary) << "RIFF" << riffSize << body;
+
+  ASSERT_EQ(Open(path.string()), S_OK);
+  AM_MEDIA_TYPE mt{};
+  ASSERT_EQ(detector->get_StreamMediaType(&mt), S_OK);
+  MediaType held(mt);
+  FreeMediaType(mt);
+  const auto* wfx = held.FormatAs<WAVEFORMATEX>();
+  ASSERT_NE(wfx, nullptr);
+  EXPECT_EQ(wfx->nChannels, channels);
+  EXPECT_EQ(wfx->wBitsPerSample, bits);
+  EXPECT_EQ(wfx->nBlockAlign, static_cast<WORD>(std::uint32_t{channels} * bits / 8));
 }
 
 TEST_F(MediaDetector, MeasuresTheVideoStreamOfAnAvi) {

@@ -182,7 +182,10 @@ MediaStream AudioStream(const AVFormatContext& file, const AVStream& stream) {
   wfx.nChannels = static_cast<WORD>(codec.ch_layout.nb_channels);
   wfx.nSamplesPerSec = static_cast<DWORD>(codec.sample_rate);
   wfx.wBitsPerSample = static_cast<WORD>(codec.bits_per_coded_sample);
-  wfx.nBlockAlign = static_cast<WORD>(codec.block_align ? codec.block_align : wfx.nChannels * wfx.wBitsPerSample / 8);
+  // Unsigned: a file may give 65,535 channels of 65,535 bits, whose product
+  // is beyond int.
+  wfx.nBlockAlign = static_cast<WORD>(codec.block_align ? static_cast<DWORD>(codec.block_align)
+                                                        : DWORD{wfx.nChannels} * wfx.wBitsPerSample / 8);
   wfx.nAvgBytesPerSec = pcm ? wfx.nBlockAlign * wfx.nSamplesPerSec : static_cast<DWORD>(codec.bit_rate / 8);
 
   AM_MEDIA_TYPE mt{};
