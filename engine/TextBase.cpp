@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -56,13 +57,15 @@ constexpr std::u16string_view kThirtyMark = u"_30";
 constexpr std::u16string_view kTwentyFiveMark = u"_25";
 bool IsTwentyFiveRate(float frameRate) { return frameRate >= 24.0f && frameRate <= 26.0f; }
 
-destl::VideoEffect Timed(const destl::EffectParam& param, float length) {
+destl::VideoEffect Timed(std::unique_ptr<destl::EffectParam> param, float length) {
   destl::VideoEffect effect;
-  effect.SetParam(param);
+  effect.SetParam(std::move(param));
   effect.SetStart(0);
   effect.SetStop(length);
   return effect;
 }
+
+destl::VideoEffect Timed(const destl::EffectParam& param, float length) { return Timed(param.Clone(), length); }
 
 destl::SrcClip ColourClip(DWORD colour, float length) {
   destl::SrcClip clip(std::string("Color"), 0, length, 0, length);
@@ -276,7 +279,7 @@ STDMETHODIMP TextBase::RenderText(IAMTimeline** ppTimeline, LONG bPreview) {
       track.AddEffect(Timed(OverlayAnimation(params.foregroundAnimation), length));
     AddKeptEffect(kept_.foreground, foregroundEffects_);
     for (const auto& effect : foregroundEffects_) track.AddEffect(Timed(*effect, length));
-    timeline_->AddVideoComposition(video);
+    timeline_->AddVideoComposition(std::move(video));
     AddSound(params, length);
     timeline_->Prepare();
 
@@ -348,7 +351,7 @@ void TextBase::AddTextEffect(const TextParams& params, float length, destl::Trac
     element.SelectNodes(u"param");
     effectSpecs_->ParseParams(element, text);
   }
-  track.AddEffect(Timed(text, length));
+  track.AddEffect(Timed(std::make_unique<MPEffectParam>(std::move(text)), length));
 }
 
 MPEffectParam TextBase::OverlayAnimation(const std::u16string& name) const {
@@ -375,5 +378,5 @@ void TextBase::AddSound(const TextParams& params, float length) {
   clip.SetVolume(params.soundGain);
   destl::Composition audio;
   audio.NewTrack(destl::Track::kSoundEffects)->AddClip(clip);
-  timeline_->AddAudioComposition(audio);
+  timeline_->AddAudioComposition(std::move(audio));
 }

@@ -51,6 +51,7 @@ class MPEffectParam : public destl::FileEffectParam {
   MPEffectParam(REFCLSID clsid, LONG transition, bool progress, bool duration, LONG copyright);
   // Copies share the sound effects and copy everything else.
   MPEffectParam(const MPEffectParam&) = default;
+  MPEffectParam(MPEffectParam&&) = default;
   MPEffectParam& operator=(const MPEffectParam&) = default;
   ~MPEffectParam() override;
 

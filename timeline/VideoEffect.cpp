@@ -19,8 +19,10 @@ VideoEffect& VideoEffect::operator=(const VideoEffect& other) {
 
 VideoEffect::~VideoEffect() = default;
 
-bool VideoEffect::SetParam(const EffectParam& param) {
-  param_ = param.Clone();
+bool VideoEffect::SetParam(const EffectParam& param) { return SetParam(param.Clone()); }
+
+bool VideoEffect::SetParam(std::unique_ptr<EffectParam> param) {
+  param_ = std::move(param);
   return true;
 }
 

@@ -23,6 +23,8 @@ class VideoEffect : public TLObject {
 
   // Keeps a clone of `param`.
   bool SetParam(const EffectParam& param);
+  // Keeps `param` itself.
+  bool SetParam(std::unique_ptr<EffectParam> param);
   const EffectParam* GetParam() const { return param_.get(); }
 
   void SetStart(float start) { start_ = start; }

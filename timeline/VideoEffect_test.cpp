@@ -87,5 +87,22 @@ TEST(VideoEffectCopies, HoldTheirOwnParameterSets) {
   EXPECT_NE(original.GetParam(), nullptr);
 }
 
+// A parameter set handed over is kept as it is and writes as its clone does.
+TEST_F(EffectWriting, AHandedOverParameterSetIsKeptItself) {
+  auto owned = std::make_unique<LevelParam>(kFadeClsid, false, 3);
+  const EffectParam* raw = owned.get();
+  VideoEffect effect;
+  EXPECT_TRUE(effect.SetParam(std::move(owned)));
+  EXPECT_EQ(effect.GetParam(), raw);
+  effect.SetStop(1);
+  auto track = VideoTrack(320, 240);
+  EXPECT_EQ(effect.Write(timeline.get(), track, &kFull), S_OK);
+  EXPECT_EQ(Timed(LevelParam(kFadeClsid, false, 3), 0, 1).Write(timeline.get(), track, &kFull), S_OK);
+  const auto effects = WrittenTrack().effects;
+  ASSERT_EQ(effects.size(), 2u);
+  EXPECT_EQ(effects[0].properties, effects[1].properties);
+  EXPECT_EQ(effects[0].properties, LevelParam::Written(3));
+}
+
 }  // namespace
 }  // namespace destl

@@ -85,5 +85,41 @@ TEST_F(PropertySetterTest, ANodeHoldsItsSetter) {
   EXPECT_EQ(ReadNode(node.get()).properties.at(0).values.at(0).text, u"red");
 }
 
+// A node reads its own setter in place; GetProps, as ReadProperties reads any
+// setter, is the reference: every value type, repeated and unnamed properties.
+TEST_F(PropertySetterTest, ANodeReadsItsSetterAsGetPropsGivesIt) {
+  auto value = [](VARTYPE vt, REFERENCE_TIME rt, DWORD interp, auto set) {
+    DEXTER_VALUE v{};
+    v.v.vt = vt;
+    set(v.v);
+    v.rt = rt;
+    v.dwInterp = interp;
+    return v;
+  };
+  std::vector<DEXTER_VALUE> values{
+      value(VT_I4, 0, DEXTERF_JUMP, [](VARIANT& v) { v.lVal = -7; }),
+      value(VT_R8, kSecond, DEXTERF_INTERPOLATE, [](VARIANT& v) { v.dblVal = 0.25; }),
+      value(VT_BOOL, 2 * kSecond, DEXTERF_JUMP, [](VARIANT& v) { v.boolVal = VARIANT_TRUE; }),
+      value(VT_R4, 0, DEXTERF_INTERPOLATE, [](VARIANT& v) { v.fltVal = 1.5f; }),
+      value(VT_BSTR, 0, DEXTERF_JUMP, [](VARIANT& v) { v.bstrVal = SysAllocString(u"Arial"); }),
+      value(VT_BSTR, kSecond, DEXTERF_JUMP, [](VARIANT& v) { v.bstrVal = nullptr; }),
+      value(VT_UI1, 0, DEXTERF_JUMP, [](VARIANT& v) { v.bVal = 200; }),
+      value(VT_EMPTY, 0, DEXTERF_JUMP, [](VARIANT&) {}),
+  };
+  BSTR name = SysAllocString(u"Mixed");
+  ASSERT_EQ(setter->AddProp(DEXTER_PARAM{name, 3, 4}, values.data()), S_OK);
+  ASSERT_EQ(setter->AddProp(DEXTER_PARAM{nullptr, 0, 2}, values.data() + 4), S_OK);
+  ASSERT_EQ(setter->AddProp(DEXTER_PARAM{name, 5, 2}, values.data() + 6), S_OK);
+  SysFreeString(name);
+  for (auto& v : values) VariantClear(&v.v);
+  ASSERT_EQ(Add(u"PictureFile", {u"a.jpg", u"b.jpg"}), S_OK);
+
+  auto node = Node(TIMELINE_MAJOR_TYPE_EFFECT);
+  ASSERT_EQ(node->SetPropertySetter(setter.get()), S_OK);
+  const auto expected = ReadProperties(setter.get());
+  ASSERT_EQ(expected.size(), 4u);
+  EXPECT_EQ(ReadNode(node.get()).properties, expected);
+}
+
 }  // namespace
 }  // namespace platform::des

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/des/PropertySetter.h"
 #include "platform/des/Timeline.h"
 
 namespace platform::des {
 namespace {
 
-PropertyValue ReadValue(const DEXTER_VALUE& value) {
+PropertyValue ReadValue(const VARIANT& v, REFERENCE_TIME time, DWORD interp) {
   PropertyValue out;
-  const VARIANT& v = value.v;
   out.vt = v.vt;
-  out.time = value.rt;
-  out.interpolate = value.dwInterp == DEXTERF_INTERPOLATE;
+  out.time = time;
+  out.interpolate = interp == DEXTERF_INTERPOLATE;
   switch (v.vt) {
     case VT_I1: out.integer = v.cVal; break;
     case VT_UI1: out.integer = v.bVal; break;
@@ -37,12 +37,28 @@ PropertyValue ReadValue(const DEXTER_VALUE& value) {
   return out;
 }
 
+// The layer's own setter read in place: the same properties ReadProperties
+// gets, without GetProps copying every name and value first.
+std::vector<Property> ReadOwnProperties(const PropertySetter& setter) {
+  std::vector<Property> properties;
+  properties.reserve(setter.properties().size());
+  for (const auto& held : setter.properties()) {
+    Property& property = properties.emplace_back();
+    property.name = held.name;
+    property.dispId = held.dispId;
+    property.values.reserve(held.values.size());
+    for (const auto& value : held.values) property.values.push_back(ReadValue(value.v.get(), value.rt, value.interp));
+  }
+  return properties;
+}
+
 NodeView ReadNode(const TimelineNode& node) {
   NodeView view;
   static_cast<NodeFields&>(view) = node.fields();
   if (IPropertySetter* setter = node.propertySetter()) {
     view.hasPropertySetter = true;
-    view.properties = ReadProperties(setter);
+    const auto* own = dynamic_cast<const PropertySetter*>(setter);
+    view.properties = own ? ReadOwnProperties(*own) : ReadProperties(setter);
   }
   for (const auto& [from, to] : {std::pair{&node.layers(), &view.layers}, std::pair{&node.sources(), &view.sources},
                                  std::pair{&node.effects(), &view.effects},
@@ -76,12 +92,14 @@ std::vector<Property> ReadProperties(IPropertySetter* setter) {
   HRESULT hr = setter->GetProps(&count, &params, &values);
   if (FAILED(hr)) throw std::runtime_error("GetProps failed");
   const DEXTER_VALUE* next = values;
+  properties.reserve(static_cast<size_t>(std::max<LONG>(count, 0)));
   for (LONG i = 0; i < count; ++i) {
-    Property property;
+    Property& property = properties.emplace_back();
     if (params[i].Name) property.name.assign(params[i].Name, SysStringLen(params[i].Name));
     property.dispId = params[i].dispID;
-    for (LONG j = 0; j < params[i].nValues; ++j) property.values.push_back(ReadValue(*next++));
-    properties.push_back(std::move(property));
+    property.values.reserve(static_cast<size_t>(std::max<LONG>(params[i].nValues, 0)));
+    for (LONG j = 0; j < params[i].nValues; ++j, ++next)
+      property.values.push_back(ReadValue(next->v, next->rt, next->dwInterp));
   }
   setter->FreeProps(count, params, values);
   return properties;

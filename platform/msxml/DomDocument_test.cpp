@@ -10,6 +10,8 @@
 #include <libxml/xmlerror.h>
 
 #include "platform/base/fault.h"
+#include "platform/msxml/XmlNodes.h"
+#include "platform/msxml/XmlTree.h"
 #include "platform/msxml/testing/DomAccess.h"
 #include "platform/win32/files.h"
 #include "tests/support/TempDir.h"
@@ -129,6 +131,35 @@ TEST_F(XmlDocument, TextJoinsTextAndCdataBelowTheNodeTrimmed) {
   EXPECT_EQ(TextOf(a.get()), "x  y  z  w");
   EXPECT_EQ(TextOf(SelectOne(a.get(), u"b").get()), "z");
   EXPECT_EQ(TextOf(root()), "x  y  z  w");
+}
+
+// An attribute's text is read in place when its value is one text node;
+// xmlNodeGetContent, which copies it out, is the reference for parsed values
+// (entities, character references, white space, none at all) and for values
+// built of several nodes or none.
+TEST(XmlNodes, AttributeTextIsTheAttributeContent) {
+  auto tree = XmlTree::Parse(R"(<!DOCTYPE r [<!ENTITY e "in &#x263A; e">]>)"
+                             R"(<r a="plain" b="" c=" x&amp;y &lt; &#65;&#x20AC; " d="&e;" f="t&#x9;u&#10;v">)"
+                             R"(<s g="caf&#233;" h='"q"'/></r>)");
+  ASSERT_TRUE(tree);
+  xmlNode* r = xmlDocGetRootElement(reinterpret_cast<xmlDoc*>(tree->document()));
+  ASSERT_TRUE(r);
+  xmlNewProp(r, reinterpret_cast<const xmlChar*>("empty"), nullptr);
+  xmlAttr* built = xmlNewDocProp(r->doc, reinterpret_cast<const xmlChar*>("built"), nullptr);
+  xmlAddChild(reinterpret_cast<xmlNode*>(built), xmlNewDocText(r->doc, reinterpret_cast<const xmlChar*>("one ")));
+  xmlAddChild(reinterpret_cast<xmlNode*>(built), xmlNewReference(r->doc, reinterpret_cast<const xmlChar*>("&e;")));
+  xmlAddChild(r, reinterpret_cast<xmlNode*>(built));
+  int checked = 0;
+  for (xmlNode* element : {r, xmlFirstElementChild(r)}) {
+    for (xmlAttr* attribute = element->properties; attribute; attribute = attribute->next) {
+      auto* node = reinterpret_cast<xmlNode*>(attribute);
+      std::unique_ptr<xmlChar, decltype(xmlFree)> expected(xmlNodeGetContent(node), xmlFree);
+      ASSERT_TRUE(expected);
+      EXPECT_EQ(NodeTextOf(node), reinterpret_cast<const char*>(expected.get())) << attribute->name;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 9);
 }
 
 TEST_F(XmlDocument, AttributesAnswerQueries) {

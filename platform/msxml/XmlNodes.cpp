@@ -199,6 +199,12 @@ std::string NodeTextOf(const xmlNode* node) {
     case XML_DOCUMENT_NODE:
       return DescendantText(const_cast<xmlNode*>(node));
     case XML_ATTRIBUTE_NODE: {
+      // A parsed value is one text node: read in place what xmlNodeGetContent
+      // would copy out of it.
+      const xmlNode* only = node->children;
+      if (only && !only->next && only->content &&
+          (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE))
+        return std::string(View(only->content));
       std::unique_ptr<xmlChar, decltype(xmlFree)> value(xmlNodeGetContent(node), xmlFree);
       if (!value) throw std::bad_alloc();
       return std::string(View(value.get()));

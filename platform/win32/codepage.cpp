@@ -330,8 +330,19 @@ std::string EncodeWithIconv(const CodePageInfo& cp, std::u16string_view in, std:
   return out;
 }
 
+// 1252 and UTF-16 agree on 0x00-0x7F, so a text that stays below 0x80 is
+// widened or narrowed unit by unit, as iconv would: most texts through here are
+// names and numbers, and a converter costs far more than they do.
+template <class Unit>
+bool IsAscii(std::basic_string_view<Unit> text) {
+  unsigned above = 0;
+  for (Unit unit : text) above |= static_cast<unsigned>(unit) & ~0x7Fu;
+  return above == 0;
+}
+
 std::optional<std::u16string> Decode(UINT codepage, std::string_view in, bool strict) {
   if (codepage == CP_UTF8) return DecodeUtf8(in, strict);
+  if (codepage == 1252 && IsAscii(in)) return std::u16string(in.begin(), in.end());
   return DecodeWithIconv(*FindCodePage(codepage), in, strict);
 }
 
@@ -345,6 +356,7 @@ std::string_view DefaultCharacter(UINT codepage, LPCSTR defaultChar) {
 
 std::string Encode(UINT codepage, std::u16string_view in, LPCSTR defaultChar, bool& usedDefault) {
   if (codepage == CP_UTF8) return EncodeUtf8(in);
+  if (codepage == 1252 && IsAscii(in)) return std::string(in.begin(), in.end());
   return EncodeWithIconv(*FindCodePage(codepage), in, DefaultCharacter(codepage, defaultChar), usedDefault);
 }
 

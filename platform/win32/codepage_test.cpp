@@ -297,6 +297,24 @@ TEST(CodePage, ConvertsOnManyThreadsAtOnce) {
   EXPECT_EQ(failures, std::vector<int>(8, 0));
 }
 
+// A 1252 text below 0x80 is converted without iconv; iconv, which converts the
+// same text when one character above 0x7F joins it, is the reference.
+TEST(CodePage, AsciiIn1252ConvertsAsIconvDoes) {
+  std::string every;
+  for (int b = 0; b < 0x80; ++b) every.push_back(static_cast<char>(b));
+  for (const std::string& ascii : {every, std::string("FontSetting"), std::string(1, '\0'), std::string("0.5")}) {
+    const std::u16string wide(ascii.begin(), ascii.end());
+    EXPECT_EQ(platform::ToWide(ascii, 1252), wide);
+    EXPECT_EQ(platform::ToWide(ascii + "\xE9", 1252), wide + u"\u00E9");
+    EXPECT_EQ(platform::ToNarrow(wide, 1252), ascii);
+    EXPECT_EQ(platform::ToNarrow(wide + u"\u00E9", 1252), ascii + "\xE9");
+    EXPECT_EQ(Decode(1252, ascii), wide);
+    BOOL used = TRUE;
+    EXPECT_EQ(Encode(1252, wide, nullptr, &used), ascii);
+    EXPECT_FALSE(used);
+  }
+}
+
 // Each thread keeps its converters between conversions: one that stopped at an
 // error (a lead byte cut off at the end, refused by MB_ERR_INVALID_CHARS, or a
 // lone surrogate at the end) must leave nothing behind for the next one, which
