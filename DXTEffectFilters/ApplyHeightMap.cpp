@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 #include "DXTEffectFilters/GPUFault.h"
 #include "DXTEffectFilters/GpuRenderer.h"
@@ -99,13 +98,13 @@ HRESULT GpuRenderer::ApplyHeightMap(const std::string& fileName, float maxZHeigh
     // The target draws into these rows, transparent black at first, which are
     // then read as they are: no call per pixel. They outlive the bitmap.
     // Zeroed by one fill, not element by element.
-    const auto targetPixels =
-        std::make_unique<ARGB[]>(static_cast<std::size_t>(gridColumns_) * static_cast<std::size_t>(gridRows_));
+    heightMapPixels_.assign(static_cast<std::size_t>(gridColumns_) * static_cast<std::size_t>(gridRows_), 0);
+    ARGB* const targetPixels = heightMapPixels_.data();
     HeightMapPictures pictures;
     // A file GDI+ cannot open leaves no image: the target stays blank.
     GdipCreateBitmapFromFile(converter_.ToWide(fileName).c_str(), &pictures.image);
     ThrowIfGdiplusFailed(GdipCreateBitmapFromScan0(gridColumns_, gridRows_, gridColumns_ * 4, PixelFormat32bppARGB,
-                                                   reinterpret_cast<BYTE*>(targetPixels.get()), &pictures.target));
+                                                   reinterpret_cast<BYTE*>(targetPixels), &pictures.target));
     ThrowIfGdiplusFailed(GdipGetImageGraphicsContext(pictures.target, &pictures.graphics));
 
     UINT width = 0, height = 0;
@@ -135,7 +134,7 @@ HRESULT GpuRenderer::ApplyHeightMap(const std::string& fileName, float maxZHeigh
       void* data = nullptr;
       ThrowIfFailed(gridMesh_->LockVertexBuffer(0, &data));
       auto* grid = static_cast<GridVertex*>(data);
-      SetDisplacements(grid, targetPixels.get(), gridColumns_, gridRows_, maxZHeight, minPoint, maxPoint);
+      SetDisplacements(grid, targetPixels, gridColumns_, gridRows_, maxZHeight, minPoint, maxPoint);
       SetGridNormals(grid, gridColumns_, gridRows_);
       ThrowIfFailed(gridMesh_->UnlockVertexBuffer());
     }
