@@ -56,7 +56,8 @@ struct Lanes {
 }
 
 [[gnu::always_inline]] inline Lanes Cross(const Lanes& a, const Lanes& b) {
-  return {_mm_sub_ps(_mm_mul_ps(a.y, b.z), _mm_mul_ps(a.z, b.y)), _mm_sub_ps(_mm_mul_ps(a.z, b.x), _mm_mul_ps(a.x, b.z)),
+  return {_mm_sub_ps(_mm_mul_ps(a.y, b.z), _mm_mul_ps(a.z, b.y)),
+          _mm_sub_ps(_mm_mul_ps(a.z, b.x), _mm_mul_ps(a.x, b.z)),
           _mm_sub_ps(_mm_mul_ps(a.x, b.y), _mm_mul_ps(a.y, b.x))};
 }
 
@@ -81,6 +82,25 @@ template <int kLane>
 }
 #endif
 
+// The normal at p of its six neighbours: the products of the edges to them,
+// each with the next anticlockwise, summed from `zero` in the order of the
+// neighbours, then normalized. For one vertex (Vector) or four (Lanes).
+template <typename Point>
+[[gnu::always_inline]] inline Point NeighbourNormal(const Point& p, const Point& right, const Point& aboveHere,
+                                                    const Point& aboveLeft, const Point& left, const Point& belowHere,
+                                                    const Point& belowRight, const Point& zero) {
+  const Point e0 = Minus(right, p), e1 = Minus(aboveHere, p), e2 = Minus(aboveLeft, p), e3 = Minus(left, p),
+              e4 = Minus(belowHere, p), e5 = Minus(belowRight, p);
+  Point sum = zero;
+  sum = Plus(sum, Cross(e1, e0));
+  sum = Plus(sum, Cross(e2, e1));
+  sum = Plus(sum, Cross(e3, e2));
+  sum = Plus(sum, Cross(e4, e3));
+  sum = Plus(sum, Cross(e5, e4));
+  sum = Plus(sum, Cross(e0, e5));
+  return Normalized(sum);
+}
+
 }  // namespace
 
 void SetGridNormals(GridVertex* grid, std::int32_t columns, std::int32_t rows) {
@@ -90,8 +110,7 @@ void SetGridNormals(GridVertex* grid, std::int32_t columns, std::int32_t rows) {
   // A window slides along the row, so each vertex is read once, whole, and
   // written once, whole (as it was read, with its normal): the sanitized
   // builds check every address worked out, and the alignment of every field
-  // written through a pointer. The six products are summed from zero in the
-  // order of the neighbours.
+  // written through a pointer.
   for (std::int32_t j = 1; j < rows; ++j) {
     GridVertex* row = grid + static_cast<std::size_t>(j) * stride;
     const GridVertex* above = row - stride;
@@ -109,19 +128,11 @@ void SetGridNormals(GridVertex* grid, std::int32_t columns, std::int32_t rows) {
                    a3 = point(above[i + 3]);
       const Vector b1 = point(below[i + 1]), b2 = point(below[i + 2]), b3 = point(below[i + 3]),
                    b4 = point(below[i + 4]);
-      const Lanes here4 = Points(p, r1, r2, r3);
-      const Lanes e0 = Minus(Points(r1, r2, r3, r4), here4), e1 = Minus(Points(a0, a1, a2, a3), here4),
-                  e2 = Minus(Points(aboveLeft, a0, a1, a2), here4), e3 = Minus(Points(left, p, r1, r2), here4),
-                  e4 = Minus(Points(belowHere, b1, b2, b3), here4), e5 = Minus(Points(b1, b2, b3, b4), here4);
       const __m128 zero = _mm_setzero_ps();
-      Lanes sum{zero, zero, zero};
-      sum = Plus(sum, Cross(e1, e0));
-      sum = Plus(sum, Cross(e2, e1));
-      sum = Plus(sum, Cross(e3, e2));
-      sum = Plus(sum, Cross(e4, e3));
-      sum = Plus(sum, Cross(e5, e4));
-      sum = Plus(sum, Cross(e0, e5));
-      const Lanes normal = Normalized(sum);
+      const Lanes normal = NeighbourNormal(Points(p, r1, r2, r3), Points(r1, r2, r3, r4), Points(a0, a1, a2, a3),
+                                           Points(aboveLeft, a0, a1, a2), Points(left, p, r1, r2),
+                                           Points(belowHere, b1, b2, b3), Points(b1, b2, b3, b4),
+                                           Lanes{zero, zero, zero});
       SetNormal<0>(here, normal);
       SetNormal<1>(next1, normal);
       SetNormal<2>(next2, normal);
@@ -140,16 +151,8 @@ void SetGridNormals(GridVertex* grid, std::int32_t columns, std::int32_t rows) {
     for (; i < last; ++i) {
       const GridVertex next = row[i + 1], aboveVertex = above[i], belowVertex = below[i + 1];
       const Vector right = point(next), aboveHere = point(aboveVertex), belowRight = point(belowVertex);
-      const Vector e0 = Minus(right, p), e1 = Minus(aboveHere, p), e2 = Minus(aboveLeft, p), e3 = Minus(left, p),
-                   e4 = Minus(belowHere, p), e5 = Minus(belowRight, p);
-      Vector sum{0, 0, 0};
-      sum = Plus(sum, Cross(e1, e0));
-      sum = Plus(sum, Cross(e2, e1));
-      sum = Plus(sum, Cross(e3, e2));
-      sum = Plus(sum, Cross(e4, e3));
-      sum = Plus(sum, Cross(e5, e4));
-      sum = Plus(sum, Cross(e0, e5));
-      const Vector normal = Normalized(sum);
+      const Vector normal =
+          NeighbourNormal(p, right, aboveHere, aboveLeft, left, belowHere, belowRight, Vector{0, 0, 0});
       here.nx = normal.x;
       here.ny = normal.y;
       here.nz = normal.z;
