@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <memory>
+#include <cstring>
 
 #include "DXTEffectFilters/GPUFault.h"
 #include "DXTEffectFilters/GpuRenderer.h"
@@ -55,25 +55,34 @@ float Displacement(std::uint32_t brightness, float maxZHeight, float minPoint, f
 // of vertices lie outside the bitmap: each repeats the last colour read before
 // it. Each of the 766 brightnesses is scaled once, as a division per vertex
 // costs more; each row is walked without a test per vertex, as the sanitized
-// builds check every comparison in this loop over 16,641 vertices.
+// builds check every comparison in this loop over 16,641 vertices. For the
+// same reason every address is worked out once per vertex, without a sign,
+// and pixels and vertices move whole (a field written through a pointer has
+// its alignment checked too).
 void SetDisplacements(GridVertex* grid, const ARGB* pixels, std::int32_t columns, std::int32_t rows, float maxZHeight,
                       float minPoint, float maxPoint) {
   std::array<float, kBrightest + 1> displacements;
   for (std::uint32_t b = 0; b <= kBrightest; ++b) displacements[b] = Displacement(b, maxZHeight, minPoint, maxPoint);
-  const std::size_t stride = static_cast<std::size_t>(columns) + 1;
+  const float* displacement = displacements.data();
+  auto displace = [displacement](GridVertex* to, ARGB colour) {
+    GridVertex vertex = *to;
+    vertex.u1 = displacement[Brightness(colour)];
+    *to = vertex;
+  };
+  const std::size_t width = static_cast<std::size_t>(columns);
+  const std::size_t stride = width + 1;
   ARGB colour = kOpaqueBlack;
-  for (std::int32_t j = 0; j < rows; ++j) {
-    const ARGB* row = pixels + static_cast<std::size_t>(j) * static_cast<std::size_t>(columns);
-    GridVertex* vertices = grid + static_cast<std::size_t>(j) * stride;
-    for (std::int32_t i = 0; i < columns; ++i) {
-      colour = row[i];
-      vertices[i].u1 = displacements[Brightness(colour)];
+  for (std::size_t j = 0; j < static_cast<std::size_t>(rows); ++j) {
+    const ARGB* row = pixels + j * width;
+    GridVertex* vertices = grid + j * stride;
+    for (std::size_t i = 0; i < width; ++i) {
+      std::memcpy(&colour, row + i, sizeof colour);
+      displace(vertices + i, colour);
     }
-    vertices[columns].u1 = displacements[Brightness(colour)];
+    displace(vertices + width, colour);
   }
-  const float last = displacements[Brightness(colour)];
   GridVertex* vertices = grid + static_cast<std::size_t>(rows) * stride;
-  for (std::int32_t i = 0; i <= columns; ++i) vertices[i].u1 = last;
+  for (std::size_t i = 0; i <= width; ++i) displace(vertices + i, colour);
 }
 
 }  // namespace
@@ -89,13 +98,13 @@ HRESULT GpuRenderer::ApplyHeightMap(const std::string& fileName, float maxZHeigh
     // The target draws into these rows, transparent black at first, which are
     // then read as they are: no call per pixel. They outlive the bitmap.
     // Zeroed by one fill, not element by element.
-    const auto targetPixels =
-        std::make_unique<ARGB[]>(static_cast<std::size_t>(gridColumns_) * static_cast<std::size_t>(gridRows_));
+    heightMapPixels_.assign(static_cast<std::size_t>(gridColumns_) * static_cast<std::size_t>(gridRows_), 0);
+    ARGB* const targetPixels = heightMapPixels_.data();
     HeightMapPictures pictures;
     // A file GDI+ cannot open leaves no image: the target stays blank.
     GdipCreateBitmapFromFile(converter_.ToWide(fileName).c_str(), &pictures.image);
     ThrowIfGdiplusFailed(GdipCreateBitmapFromScan0(gridColumns_, gridRows_, gridColumns_ * 4, PixelFormat32bppARGB,
-                                                   reinterpret_cast<BYTE*>(targetPixels.get()), &pictures.target));
+                                                   reinterpret_cast<BYTE*>(targetPixels), &pictures.target));
     ThrowIfGdiplusFailed(GdipGetImageGraphicsContext(pictures.target, &pictures.graphics));
 
     UINT width = 0, height = 0;
@@ -125,7 +134,7 @@ HRESULT GpuRenderer::ApplyHeightMap(const std::string& fileName, float maxZHeigh
       void* data = nullptr;
       ThrowIfFailed(gridMesh_->LockVertexBuffer(0, &data));
       auto* grid = static_cast<GridVertex*>(data);
-      SetDisplacements(grid, targetPixels.get(), gridColumns_, gridRows_, maxZHeight, minPoint, maxPoint);
+      SetDisplacements(grid, targetPixels, gridColumns_, gridRows_, maxZHeight, minPoint, maxPoint);
       SetGridNormals(grid, gridColumns_, gridRows_);
       ThrowIfFailed(gridMesh_->UnlockVertexBuffer());
     }

@@ -191,6 +191,9 @@ class GpuRenderer {
     const std::uint32_t* samples;
   };
   std::vector<FrameRow> frameRows_;
+  // The rows the height map is drawn into, kept from one map to the next: each
+  // is cleared in place rather than allocated and its pages touched afresh.
+  std::vector<DWORD> heightMapPixels_;
   float gridExtentX_ = 4.0f;
   float gridExtentY_ = 4.0f;
   std::int32_t gridColumns_ = 128;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -81,6 +82,8 @@ TEST(HeightMapGridTest, NormalsAreTheNeighbourProductsBitForBit) {
       {"huge and tiny", 16, 16,
        [&](std::int32_t i, std::int32_t j) { return (i + j) % 3 == 0 ? -3e37f : (i + j) % 3 == 1 ? -1e-38f : 0.0f; }},
       {"one row between borders", 4, 2, [&](std::int32_t, std::int32_t) { return any(random); }},
+      {"four interior columns and one more", 6, 3, [&](std::int32_t, std::int32_t) { return any(random); }},
+      {"four interior columns and two more", 7, 3, [&](std::int32_t, std::int32_t) { return any(random); }},
       {"no interior", 1, 1, [&](std::int32_t, std::int32_t) { return any(random); }},
       {"one point", 5, 4, [](std::int32_t, std::int32_t) { return 0.0f; }, true},
   };
@@ -96,6 +99,8 @@ TEST(HeightMapGridTest, NormalsAreTheNeighbourProductsBitForBit) {
                   SameBits(fast[n].nz, plain[n].nz))
           << c.what << ", vertex " << n << ": " << fast[n].nx << "," << fast[n].ny << "," << fast[n].nz << " vs "
           << plain[n].nx << "," << plain[n].ny << "," << plain[n].nz;
+      // The rest of each vertex is left as it was, bit for bit.
+      ASSERT_EQ(std::memcmp(&fast[n], &plain[n], sizeof(GridVertex)), 0) << c.what << ", vertex " << n;
     }
   }
 }

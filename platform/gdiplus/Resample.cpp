@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/gdiplus/ChannelByte.h"
+
 namespace platform::gdiplus {
 namespace {
 
@@ -27,13 +29,8 @@ struct Accumulator {
   }
   [[gnu::always_inline]] Gdiplus::ARGB Result() const {
     if (alpha <= 0) return 0;
-    // Clamped by value: std::clamp's references put the bounds in sanitized
-    // stack slots, set up again for every pixel.
-    auto byte = [](double v) {
-      const long rounded = std::lround(v);
-      return static_cast<Gdiplus::ARGB>(rounded < 0 ? 0 : rounded > 255 ? 255 : rounded);
-    };
-    return (byte(alpha) << 24) | (byte(red / alpha) << 16) | (byte(green / alpha) << 8) | byte(blue / alpha);
+    return (ChannelByte(alpha) << 24) | (ChannelByte(red / alpha) << 16) | (ChannelByte(green / alpha) << 8) |
+           ChannelByte(blue / alpha);
   }
 };
 
@@ -94,19 +91,23 @@ void SampleBilinearRow(const Surface& source, std::span<const BilinearAxis> colu
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const BilinearAxis& column = columns[i];
     const double fx = column.fraction;
-    const Gdiplus::ARGB topLeft = Surface::Load(top + std::ptrdiff_t{column.first} * 4);
+    // BilinearAxisAt's pixels are never negative: offsets without a sign give
+    // the sanitized builds one bound to check for each rather than two.
+    const std::size_t left = static_cast<std::size_t>(column.first) * 4;
+    const std::size_t right = static_cast<std::size_t>(column.second) * 4;
+    const Gdiplus::ARGB topLeft = Surface::Load(top + left);
     if (fx == 0 && fy == 0) {
       out[i] = topLeft;
       continue;
     }
-    const Gdiplus::ARGB topRight = Surface::Load(top + std::ptrdiff_t{column.second} * 4);
-    const Gdiplus::ARGB bottomLeft = Surface::Load(bottom + std::ptrdiff_t{column.first} * 4);
-    const Gdiplus::ARGB bottomRight = Surface::Load(bottom + std::ptrdiff_t{column.second} * 4);
+    const Gdiplus::ARGB topRight = Surface::Load(top + right);
+    const Gdiplus::ARGB bottomLeft = Surface::Load(bottom + left);
+    const Gdiplus::ARGB bottomRight = Surface::Load(bottom + right);
     // Four equal pixels (a picture drawn larger, a plain area) average to
     // themselves: the weights are positive and sum to 1 within a few units in
     // the last place, far from moving a rounded byte; a transparent one gives
-    // transparent black, as the sums would.
-    if (topLeft == topRight && topLeft == bottomLeft && topLeft == bottomRight) {
+    // transparent black, as the sums would. Told by one comparison, not three.
+    if (((topLeft ^ topRight) | (topLeft ^ bottomLeft) | (topLeft ^ bottomRight)) == 0) {
       out[i] = topLeft >> 24 == 0 ? 0 : topLeft;
       continue;
     }
