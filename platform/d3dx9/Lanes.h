@@ -166,18 +166,37 @@ ZORAL_LANE FloatLanes<W> FloatOf(IntLanes<W> n) {
   return FloatLanes<W>(__builtin_convertvector(n.v, typename FloatLanes<W>::R));
 }
 
-// Correctly rounded square root, as std::sqrt of a float: SSE's, four
-// lanes at a time (a wider instruction would have to be compiled for its set
-// in every function it passes through).
+// Correctly rounded square root, as std::sqrt of a float: the set's own
+// instruction for its width (the helpers for eight and sixteen lanes inline
+// only into functions compiled for their set, as lanes of those widths are
+// used nowhere else), SSE's for four.
+namespace lanes_detail {
+__attribute__((target("avx2"))) inline void SqrtAvx2(const Raw<8>::F& x, Raw<8>::F& r) {
+  __m256 v;
+  __builtin_memcpy(&v, &x, sizeof v);
+  v = _mm256_sqrt_ps(v);
+  __builtin_memcpy(&r, &v, sizeof v);
+}
+__attribute__((target("avx512f"))) inline void SqrtAvx512(const Raw<16>::F& x, Raw<16>::F& r) {
+  __m512 v;
+  __builtin_memcpy(&v, &x, sizeof v);
+  v = _mm512_maskz_sqrt_ps(0xFFFF, v);  // (under a full mask: see LaneAddressing.h)
+  __builtin_memcpy(&r, &v, sizeof v);
+}
+}  // namespace lanes_detail
 ZORAL_LANE float Sqrt(float x) { return std::sqrt(x); }
 template <int W>
 ZORAL_LANE FloatLanes<W> Sqrt(FloatLanes<W> x) {
   FloatLanes<W> r;
-  for (int i = 0; i < W; i += 4) {
+  if constexpr (W == 4) {
     __m128 q;
-    __builtin_memcpy(&q, reinterpret_cast<const float*>(&x.v) + i, sizeof q);
+    __builtin_memcpy(&q, &x.v, sizeof q);
     q = _mm_sqrt_ps(q);
-    __builtin_memcpy(reinterpret_cast<float*>(&r.v) + i, &q, sizeof q);
+    __builtin_memcpy(&r.v, &q, sizeof q);
+  } else if constexpr (W == 8) {
+    lanes_detail::SqrtAvx2(x.v, r.v);
+  } else {
+    lanes_detail::SqrtAvx512(x.v, r.v);
   }
   return r;
 }
