@@ -285,9 +285,23 @@ ZORAL_LANE float4 SampleLanes(const d3d9::SamplerRead* read, const d3d9::Sampler
 // tex2D of W lanes from the texture's bytes on a draw that reads inline:
 // SampleInline's operations on the same values, the addressing of all lanes
 // at once (in double, as there). Each lane's texels are loaded as 32-bit
-// lanes and their channels turned into floats and weighted a channel of all
-// lanes at a time. A lane whose texels are not all inside the texture reads
-// through Sample.
+// lanes (a row's two texels of a linear read in one 64-bit load) and their
+// channels turned into floats and weighted a channel of all lanes at a time.
+// A lane whose texels are not all inside the texture reads through Sample.
+namespace lanes_detail {
+// The 32-bit elements Side, Side + 2, ... of the 2W at `pairs`: the left
+// (Side 0) or right (1) texels of W lanes' pairs, with `opaque` set.
+template <int Side, int W>
+ZORAL_LANE IntLanes<W> PairSide(const std::uint32_t* pairs, std::uint32_t opaque) {
+  using U = typename Raw<W>::U;
+  U lo, hi;
+  __builtin_memcpy(&lo, pairs, sizeof lo);
+  __builtin_memcpy(&hi, pairs + W, sizeof hi);
+  return [&]<std::size_t... J>(std::index_sequence<J...>) __attribute__((always_inline)) {
+    return IntLanes<W>(reinterpret_cast<typename Raw<W>::I>(__builtin_shufflevector(lo, hi, int(2 * J + Side)...) | opaque));
+  }(std::make_index_sequence<W>{});
+}
+}  // namespace lanes_detail
 template <int W>
 ZORAL_LANE vec4<FloatLanes<W>> SampleLanes(const d3d9::SamplerRead* read, const d3d9::SamplerUnit* unit,
                                            vec2<FloatLanes<W>> uv) {
@@ -333,15 +347,19 @@ ZORAL_LANE vec4<FloatLanes<W>> SampleLanes(const d3d9::SamplerRead* read, const 
   // texel (0, 0), which is inside when any lane is, and is replaced below.
   const U first = uy * static_cast<std::uint32_t>(read->pitch) + ux * 4u;
   const I at = reinterpret_cast<I>(first) & ~outside.v;
+  // Read back from memory, one scalar load a lane: taken out of the register
+  // a lane at a time they cost several instructions each.
+  alignas(64) std::int32_t offsets[W];
+  __builtin_memcpy(offsets, &at, sizeof offsets);
   const std::uint8_t* bits = read->bits;
-  // The texels at `offset` from each lane's first, as 32-bit lanes of B, G,
-  // R, A bytes (alpha 255 without it, which gives 1 exactly).
+  // Each lane's first texel, as 32-bit lanes of B, G, R, A bytes (alpha 255
+  // without it, which gives 1 exactly).
   const std::uint32_t opaque = read->hasAlpha ? 0 : 0xFF000000u;
-  auto texels = [&](std::ptrdiff_t offset) __attribute__((always_inline)) {
+  auto firstTexels = [&]() __attribute__((always_inline)) {
     return [&]<std::size_t... J>(std::index_sequence<J...>) __attribute__((always_inline)) {
       auto texel = [&](std::size_t j) __attribute__((always_inline)) {
         std::uint32_t t;
-        __builtin_memcpy(&t, bits + at[j] + offset, 4);
+        __builtin_memcpy(&t, bits + offsets[j], 4);
         return t;
       };
       return IntLanes<W>(reinterpret_cast<I>(U{texel(J)...} | opaque));
@@ -361,12 +379,19 @@ ZORAL_LANE vec4<FloatLanes<W>> SampleLanes(const d3d9::SamplerRead* read, const 
     // The texel itself; when linear, both fractions are +0 in every lane
     // (bits, not a float comparison: see above), and a + (b − a) · 0 is a
     // for the finite texels of bytes.
-    const IntLanes<W> a = texels(0);
+    const IntLanes<W> a = firstTexels();
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) r[k] = channel(a, kShift[k]);
   } else {
-    const std::ptrdiff_t row = read->pitch;
-    const IntLanes<W> a = texels(0), b = texels(4), d = texels(row), e = texels(row + 4);
+    // Each row's two texels in one load a lane, parted by shuffles.
+    alignas(64) std::uint32_t upper[2 * W], lower[2 * W];
+    for (int j = 0; j < W; ++j) {
+      __builtin_memcpy(&upper[2 * j], bits + offsets[j], 8);
+      __builtin_memcpy(&lower[2 * j], bits + offsets[j] + read->pitch, 8);
+    }
+    using lanes_detail::PairSide;
+    const IntLanes<W> a = PairSide<0, W>(upper, opaque), b = PairSide<1, W>(upper, opaque);
+    const IntLanes<W> d = PairSide<0, W>(lower, opaque), e = PairSide<1, W>(lower, opaque);
     auto lerp = [](FloatLanes<W> x, FloatLanes<W> y, FloatLanes<W> t) __attribute__((always_inline)) {
       return x + (y - x) * t;
     };
