@@ -59,7 +59,9 @@ RendererScene& Scene() {
 struct Technique {
   const char* name;
   bool multiPass;
-  HRESULT (*setter)(EffectRenderer&);
+  // Sets the parameters of a frame, its progress moved on by `step` (see
+  // FrameStep).
+  HRESULT (*setter)(EffectRenderer&, float step);
   const char* anchor;  // null: Perspective()
   AVPixelFormat anchorFormat;
 };
@@ -78,23 +80,25 @@ constexpr char kPosterize[] =
     "lutrgb=r='min(255\\,(floor(val/32)+1)*32)':g='min(255\\,(floor(val/32)+1)*32)':b='min(255\\,(floor(val/32)+1)*32)'";
 
 const Technique kTechniques[] = {
-    {"ripplewave", false, [](EffectRenderer& r) { return r.SetRippleWaveParams(Aspect(), 0.4f, 0.5f, -0.3f); },
+    {"ripplewave", false, [](EffectRenderer& r, float step) { return r.SetRippleWaveParams(Aspect(), 0.4f + step, 0.5f, -0.3f); },
      nullptr, AV_PIX_FMT_GBRP},
     {"manyripplewaves", false,
-     [](EffectRenderer& r) { return r.SetManyRippleWavesParams(Aspect(), 0.3f, 0.2f, 0.1f, 1.6f, 0.5f, 0.4f, 8, 1, 4); },
+     [](EffectRenderer& r, float step) {
+       return r.SetManyRippleWavesParams(Aspect(), 0.3f + step, 0.2f, 0.1f, 1.6f, 0.5f, 0.4f, 8, 1, 4);
+     },
      nullptr, AV_PIX_FMT_GBRP},
-    {"flagflutter", false, [](EffectRenderer& r) { return r.SetFlagFlutterParams(Aspect(), 0.4f); }, nullptr,
+    {"flagflutter", false, [](EffectRenderer& r, float step) { return r.SetFlagFlutterParams(Aspect(), 0.4f + step); }, nullptr,
      AV_PIX_FMT_GBRP},
-    {"shapewarp", false, [](EffectRenderer& r) { return r.SetShapeWarpParams(Aspect(), 0.4f, 0.7f); }, nullptr,
+    {"shapewarp", false, [](EffectRenderer& r, float step) { return r.SetShapeWarpParams(Aspect(), 0.4f + step, 0.7f + step); }, nullptr,
      AV_PIX_FMT_GBRP},
-    {"edgedetect", false, [](EffectRenderer& r) { return r.SetFilterParams(frameWidth, frameHeight, 0.5f, 1); }, "sobel",
+    {"edgedetect", false, [](EffectRenderer& r, float step) { return r.SetFilterParams(frameWidth, frameHeight, 0.5f + step, 1); }, "sobel",
      AV_PIX_FMT_GBRP},
-    {"sepiatone", false, [](EffectRenderer& r) { return r.SetFilterParams(frameWidth, frameHeight, 0.5f, 1); },
+    {"sepiatone", false, [](EffectRenderer& r, float step) { return r.SetFilterParams(frameWidth, frameHeight, 0.5f + step, 1); },
      "colorchannelmixer=rr=0.393:rg=0.769:rb=0.189:gr=0.349:gg=0.686:gb=0.168:br=0.272:bg=0.534:bb=0.131",
      AV_PIX_FMT_BGRA},
-    {"medianfilter", true, [](EffectRenderer& r) { return r.SetFilterParams(frameWidth, frameHeight, 0.5f, 1); },
+    {"medianfilter", true, [](EffectRenderer& r, float step) { return r.SetFilterParams(frameWidth, frameHeight, 0.5f + step, 1); },
      "median=radius=1,median=radius=1", AV_PIX_FMT_GBRP},
-    {"posterize", true, [](EffectRenderer& r) { return r.SetFilterParams(frameWidth, frameHeight, 0.5f, 1); }, kPosterize,
+    {"posterize", true, [](EffectRenderer& r, float step) { return r.SetFilterParams(frameWidth, frameHeight, 0.5f + step, 1); }, kPosterize,
      AV_PIX_FMT_GBRP},
 };
 
@@ -103,10 +107,11 @@ void RenderTechnique(benchmark::State& state, const Technique& technique, bool f
   platform::d3d9::SetRenderPath(fast ? platform::d3d9::RenderPath::Fast : platform::d3d9::RenderPath::Reference);
   const auto& picture = PictureA();
   std::vector<std::uint32_t> out(picture.size());
+  int frame = 0;
   for (auto _ : state) {
     HRESULT hr = renderer.UploadFrame(picture.data(), frameWidth, frameHeight, std::addressof(renderer.VideoTexture()),
                                       "videoTexture");
-    if (SUCCEEDED(hr)) hr = technique.setter(renderer);
+    if (SUCCEEDED(hr)) hr = technique.setter(renderer, FrameStep(frame++));
     if (SUCCEEDED(hr))
       hr = technique.multiPass ? renderer.RenderMultiPass(technique.name)
                                : renderer.RenderSinglePass(technique.name, 214, 214, 222);

@@ -23,6 +23,12 @@ namespace shadework_bench {
 inline int frameWidth = 720, frameHeight = 576;
 inline float Aspect() { return static_cast<float>(frameWidth) / static_cast<float>(frameHeight); }
 
+// How far frame `n` of a row moves its progress on: every other frame by a
+// thousandth, as the frames of a movie move it on, so that whatever the
+// renderer keeps from a frame for the next is kept only where the frame does
+// not depend on the progress; the work per frame stays that of one progress.
+inline float FrameStep(int n) { return n % 2 ? 1e-3f : 0.0f; }
+
 // 32-bit pixels (0xAARRGGBB) of a generated picture, the same on every run.
 // Picture A: gradients, hard edges (squares and a disc) and noise; picture B:
 // stripes and rings of other colours with noise.

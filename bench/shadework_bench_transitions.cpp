@@ -59,26 +59,28 @@ TransitionScene& Scene() {
 struct Transition {
   const char* name;
   const char* technique;
-  HRESULT (*setter)(TransitionScene&);
+  HRESULT (*setter)(TransitionScene&, float step);  // its progress moved on by `step` (FrameStep)
   const char* anchor;  // the xfade transition
 };
 
 const Transition kTransitions[] = {
-    {"horizontal_flip", "flipTx", [](TransitionScene& s) { return s.renderer.SetHorizontalFlipParams(0.3f, Aspect()); },
+    {"horizontal_flip", "flipTx", [](TransitionScene& s, float step) { return s.renderer.SetHorizontalFlipParams(0.3f + step, Aspect()); },
      "squeezeh"},
-    {"vertical_flip", "flipTx", [](TransitionScene& s) { return s.renderer.SetVerticalFlipParams(0.3f, Aspect()); },
+    {"vertical_flip", "flipTx", [](TransitionScene& s, float step) { return s.renderer.SetVerticalFlipParams(0.3f + step, Aspect()); },
      "squeezev"},
     {"ripple_dissolve", "ripple",
-     [](TransitionScene& s) { return s.renderer.SetRippleDissolveParams(0.4f, Aspect(), frameWidth, frameHeight, 0.3f, -0.2f, 0.5f); },
+     [](TransitionScene& s, float step) {
+       return s.renderer.SetRippleDissolveParams(0.4f + step, Aspect(), frameWidth, frameHeight, 0.3f, -0.2f, 0.5f);
+     },
      "fade"},
     {"watery_dissolve", "waterydissolve",
-     [](TransitionScene& s) {
-       return s.renderer.SetWateryDissolveParams(Aspect(), frameWidth, frameHeight, 1, 0.3f, 0.5f, 0.6f, s.bumpMap);
+     [](TransitionScene& s, float step) {
+       return s.renderer.SetWateryDissolveParams(Aspect(), frameWidth, frameHeight, 1, 0.3f, 0.5f, 0.6f + step, s.bumpMap);
      },
      "fade"},
     {"ripple_wipe", "ripplewipe",
-     [](TransitionScene& s) {
-       return s.renderer.SetRippleWipeParams(Aspect(), 0.35f, 0.2f, 0.1f, 1.6f, 0.5f, 0.4f, 8, 1, 4);
+     [](TransitionScene& s, float step) {
+       return s.renderer.SetRippleWipeParams(Aspect(), 0.35f + step, 0.2f, 0.1f, 1.6f, 0.5f, 0.4f, 8, 1, 4);
      },
      "circleopen"},
 };
@@ -90,11 +92,12 @@ void RenderTransition(benchmark::State& state, const Transition& transition, boo
   const auto& a = PictureA();
   const auto& b = PictureB();
   std::vector<std::uint32_t> out(a.size());
+  int frame = 0;
   for (auto _ : state) {
     HRESULT hr = renderer.UploadFrames(a.data(), frameWidth, frameHeight, std::addressof(renderer.TextureA()), "videoTextureA");
     if (SUCCEEDED(hr))
       hr = renderer.UploadFrames(b.data(), frameWidth, frameHeight, std::addressof(renderer.TextureB()), "videoTextureB");
-    if (SUCCEEDED(hr)) hr = transition.setter(scene);
+    if (SUCCEEDED(hr)) hr = transition.setter(scene, FrameStep(frame++));
     if (SUCCEEDED(hr)) hr = renderer.RenderSinglePass(transition.technique, 214, 214, 222);
     if (SUCCEEDED(hr)) hr = renderer.ReadBackFrame(out.data(), frameWidth, frameHeight);
     if (FAILED(hr)) state.SkipWithError("the frame failed");

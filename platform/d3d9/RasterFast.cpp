@@ -10,7 +10,10 @@
 // operations as on the reference path, so every pixel gets the same bytes.
 #if defined(__SSE2__)
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <deque>
+#include <utility>
 
 #include "platform/d3d9/PixelQueue.h"
 #include "platform/d3d9/RasterFast.h"
@@ -42,13 +45,30 @@ struct SetupChunk {
 };
 
 // What a draw works in, kept from draw to draw by each thread that draws:
-// new memory would be zeroed and its pages faulted in on every draw.
+// new memory would be zeroed and its pages faulted in on every draw. The
+// last draw's set-up is kept with what it was made from, and a draw that
+// shades the same vertices (bit for bit), through the same viewport and
+// culling, with the same triangles, onto a target of the same size (the next
+// pass of a technique, the next frame of an effect whose grid stays still)
+// draws the triangles set up before.
 struct Scratch {
-  std::vector<ClipVertex> vertices;
+  std::vector<ClipVertex> vertices[2];  // this draw's and the last one's, by turns
+  int last = 0;                          // which of them the last draw shaded
   std::vector<VertexRecord> records;
   std::vector<Corner> corners;
+  std::vector<int> used;  // UsedVaryingFloats of each chunk of vertices
   std::vector<SetupChunk> chunks;
+  // What the set-up was made from besides the vertices; none when !kept.
+  bool kept = false;
+  std::size_t vertexCount = 0;
+  std::vector<Triangle> triangles;  // the first triangleCount
+  std::size_t triangleCount = 0;
+  D3DVIEWPORT9 viewport{};
+  DWORD cull = 0;
+  int width = 0, height = 0;
 };
+
+bool SameBytes(const void* a, const void* b, std::size_t size) { return std::memcmp(a, b, size) == 0; }
 
 // `v` with at least `n` elements, those beyond its former size new.
 template <class T>
@@ -83,15 +103,24 @@ void DrawBands(std::size_t vertexCount, const VertexStage& stage, std::span<cons
   // (its varyings all taken: how many the draw interpolates is known only
   // when every vertex is shaded).
   thread_local Scratch scratch;
-  const std::span<ClipVertex> vertices(AtLeast(scratch.vertices, vertexCount), vertexCount);
+  // A chunk of vertices shaded as the last draw shaded it keeps its records
+  // and corners. Until this draw's set-up is done, nothing is kept.
+  const bool keep = std::exchange(scratch.kept, false) && scratch.vertexCount == vertexCount &&
+                    SameBytes(&scratch.viewport, &state.viewport, sizeof state.viewport);
+  const int current = 1 - scratch.last;
+  const ClipVertex* previous = scratch.vertices[scratch.last].data();
+  const std::span<ClipVertex> vertices(AtLeast(scratch.vertices[current], vertexCount), vertexCount);
   VertexRecord* records = AtLeast(scratch.records, vertexCount);
   Corner* corners = AtLeast(scratch.corners, vertexCount);
   const int vertexChunks = static_cast<int>((vertexCount + kVertexChunk - 1) / kVertexChunk);
-  std::vector<int> used(vertexChunks);
+  int* used = AtLeast(scratch.used, vertexChunks);
+  std::atomic<bool> verticesKept{keep};
   ParallelFor(vertexChunks, [&](int chunk) {
     const std::size_t begin = static_cast<std::size_t>(chunk) * kVertexChunk;
     const std::size_t end = std::min(vertexCount, begin + kVertexChunk);
     stage(begin, end, vertices.data());
+    if (keep && SameBytes(&vertices[begin], &previous[begin], (end - begin) * sizeof(ClipVertex))) return;
+    verticesKept.store(false, std::memory_order_relaxed);
     used[chunk] = UsedVaryingFloats(vertices.subspan(begin, end - begin));
     for (std::size_t i = begin; i < end; ++i) {
       const ClipVertex& v = vertices[i];
@@ -109,19 +138,30 @@ void DrawBands(std::size_t vertexCount, const VertexStage& stage, std::span<cons
       for (int k = 0; k < kMaxVaryings * 4; ++k) c.vq[k] = v.varyings[k] * r.screen.q;
     }
   });
-  state.varyingFloats = vertexCount ? *std::max_element(used.begin(), used.end()) : 0;
+  state.varyingFloats = vertexCount ? *std::max_element(used, used + vertexChunks) : 0;
   const int floats = state.varyingFloats;
 
+  // A chunk of triangles kept as well, when everything else its set-up reads
+  // is as it was, keeps its triangles and bins.
+  const int width = target.colour->width(), height = target.colour->height();
+  // (The varyings interpolated are the same when the vertices are.)
+  const bool keepSetup = verticesKept.load() && scratch.triangleCount == triangles.size() &&
+                         scratch.cull == state.cull && scratch.width == width && scratch.height == height;
+  Triangle* keptTriangles = AtLeast(scratch.triangles, triangles.size());
   int setupChunks = static_cast<int>((triangles.size() + kSetupChunk - 1) / kSetupChunk);
   const std::span<SetupChunk> chunks(AtLeast(scratch.chunks, setupChunks), setupChunks);
   ParallelFor(setupChunks, [&](int c) {
     SetupChunk& chunk = chunks[c];
+    auto begin = triangles.begin() + static_cast<std::ptrdiff_t>(c) * kSetupChunk;
+    auto end = std::min(begin + kSetupChunk, triangles.end());
+    Triangle* kept = keptTriangles + (begin - triangles.begin());
+    const std::size_t bytes = static_cast<std::size_t>(end - begin) * sizeof(Triangle);
+    if (keepSetup && SameBytes(kept, &*begin, bytes)) return;
+    std::memcpy(kept, &*begin, bytes);
     chunk.triangles.clear();
     chunk.clipped.clear();
     chunk.triangles.reserve(kSetupChunk);
     std::vector<TriangleSetup> clipped;
-    auto begin = triangles.begin() + static_cast<std::ptrdiff_t>(c) * kSetupChunk;
-    auto end = std::min(begin + kSetupChunk, triangles.end());
     for (auto it = begin; it != end; ++it) {
       const VertexRecord* r[3] = {&records[it->v[0]], &records[it->v[1]], &records[it->v[2]]};
       if (!r[0]->finite || !r[1]->finite || !r[2]->finite) continue;
@@ -159,6 +199,15 @@ void DrawBands(std::size_t vertexCount, const VertexStage& stage, std::span<cons
       for (int b = chunk.triangles[i].minY / kBandRows; b <= chunk.triangles[i].maxY / kBandRows; ++b)
         chunk.byBand[next[b]++] = i;
   });
+
+  scratch.last = current;
+  scratch.vertexCount = vertexCount;
+  scratch.triangleCount = triangles.size();
+  scratch.viewport = state.viewport;
+  scratch.cull = state.cull;
+  scratch.width = width;
+  scratch.height = height;
+  scratch.kept = true;
 
   const bool depth = target.depth && (state.depthTest || state.depthWrite);
   const DrawContext cx{state, floats / 4, target.colour->Row(0), target.colour->pitch(),

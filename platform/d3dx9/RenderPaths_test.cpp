@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -615,6 +616,93 @@ TEST_F(RenderPaths, SampledScenesGiveTheSameBytesForEveryAddressModeAndFilter) {
                                        << "," << modeV;
           }
     }
+}
+
+// The fast path keeps a draw's set-up for a next draw that shades the same
+// vertices through the same viewport and culling, with the same triangles,
+// onto a target of the same size. Draws of one mesh in which one of those
+// changes at a time, or none, each give the bytes the reference path gives.
+TEST_F(RenderPaths, EachOfDrawsThatShareTheirGeometryGivesItsOwnBytes) {
+  constexpr int kFaces = 1500;  // several chunks of vertices and of triangles
+  auto first = Target(130, 67, D3DFMT_A8R8G8B8, true);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  effect_->SetFloat("gVaryings", 2);
+  auto texture = NoiseTexture(device_.get(), 29, 17, D3DFMT_A8R8G8B8, 4);
+  effect_->SetTexture("videoTexture", texture.get());
+  effect_->SetFloat("gScale", 1);
+  std::vector<SceneVertex> vertices = Scene(77, kFaces, 130, 67);
+  std::vector<std::uint32_t> indices(vertices.size());
+  for (std::uint32_t i = 0; i < indices.size(); ++i) indices[i] = i;
+  ComRef<ID3DXMesh> mesh;
+  ASSERT_EQ(D3DXCreateMeshFVF(kFaces, kFaces * 3, D3DXMESH_MANAGED | D3DXMESH_32BIT, kSceneFvf, device_.get(),
+                              mesh.put()),
+            D3D_OK);
+  auto upload = [&] {
+    void* data = nullptr;
+    ASSERT_EQ(mesh->LockVertexBuffer(0, &data), D3D_OK);
+    std::memcpy(data, vertices.data(), vertices.size() * sizeof(SceneVertex));
+    mesh->UnlockVertexBuffer();
+    ASSERT_EQ(mesh->LockIndexBuffer(0, &data), D3D_OK);
+    std::memcpy(data, indices.data(), indices.size() * sizeof(std::uint32_t));
+    mesh->UnlockIndexBuffer();
+  };
+  upload();
+  // Other vertices, drawn between two draws of the mesh in one step.
+  auto between = SetVertices(Scene(78, 100, 130, 67), kSceneFvf);
+  ComRef<IDirect3DSurface9> second;
+  const D3DVIEWPORT9 viewport{9, 4, 100, 50, 0.0f, 1.0f};  // inside both targets
+  struct Step {
+    const char* change;
+    std::function<void()> make;
+    const char* technique;
+    bool otherDrawFirst = false;
+  };
+  const Step steps[] = {
+      {"none: the first draw", [] {}, "hash"},
+      {"the pixel program", [] {}, "lanes"},
+      {"nothing", [] {}, "lanes"},
+      {"vertices of the last chunk",
+       [&] {
+         for (std::size_t i = vertices.size() - 300; i < vertices.size(); ++i) vertices[i].x += 0.05f;
+         upload();
+       },
+       "hash"},
+      {"triangles of a middle chunk", [&] { std::copy_n(&indices[0], 900, &indices[3 * 600]), upload(); }, "hash"},
+      {"the varyings", [&] { effect_->SetFloat("gVaryings", 4); }, "hash"},
+      {"the viewport", [&] { device_->SetViewport(&viewport); }, "sample"},
+      {"the culling", [&] { device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW); }, "sample"},
+      {"the target's size (not the viewport)",
+       [&] {
+         second = Target(120, 100, D3DFMT_A8R8G8B8, true);
+         device_->SetViewport(&viewport);
+       },
+       "hash"},
+      {"other vertices drawn in between", [] {}, "hash", true},
+  };
+  for (const Step& step : steps) {
+    step.make();
+    IDirect3DSurface9* target = second ? second.get() : first.get();
+    auto [reference, fast] = BothPaths(target, [&] {
+      device_->BeginScene();
+      if (step.otherDrawFirst) {
+        device_->SetStreamSource(0, between.get(), 0, sizeof(SceneVertex));
+        effect_->SetTechnique("hash");
+        UINT passes = 0;
+        effect_->Begin(&passes, 0);
+        effect_->Pass(0);
+        EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 100), D3D_OK);
+        effect_->End();
+      }
+      effect_->SetTechnique(step.technique);
+      UINT passes = 0;
+      effect_->Begin(&passes, 0);
+      effect_->Pass(0);
+      EXPECT_EQ(mesh->DrawSubset(0), D3D_OK);
+      effect_->End();
+      device_->EndScene();
+    });
+    EXPECT_EQ(reference, fast) << "changed: " << step.change;
+  }
 }
 
 TEST_F(RenderPaths, TheFixedFunctionPipelineGivesTheSameBytes) {
