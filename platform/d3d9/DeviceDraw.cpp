@@ -98,16 +98,26 @@ void Device::Draw(std::span<const std::uint8_t> vertexBytes, const FvfLayout& la
   }
   // On the fast path the pixel program reads the textures' bytes itself.
   if (path == RenderPath::Fast) ReadInline(pixel);
+  // The vertices are shaded a block at a time and copied out after the block:
+  // a program's result read back at once, while its stores are still in
+  // flight, would stall every vertex.
   const VertexStage stage = [&](std::size_t begin, std::size_t end, ClipVertex* out) {
+    constexpr std::size_t kBlock = 64;
     VertexInput in;
-    VertexOutput shaded;
-    for (std::size_t i = begin; i < end; ++i) {
-      ReadVertex(layout, vertexBytes.data() + (firstVertex + i) * stride, in);
-      shaded = VertexOutput{};
-      vertex->Run(in, shaded);
-      out[i].position = shaded.Position;
-      static_assert(sizeof out[i].varyings == sizeof shaded.TexCoord);
-      std::memcpy(out[i].varyings, shaded.TexCoord, sizeof shaded.TexCoord);
+    VertexOutput shaded[kBlock];
+    for (std::size_t first = begin; first < end; first += kBlock) {
+      const std::size_t count = std::min(kBlock, end - first);
+      for (std::size_t k = 0; k < count; ++k) {
+        ReadVertex(layout, vertexBytes.data() + (first + k + firstVertex) * stride, in);
+        shaded[k] = VertexOutput{};
+        vertex->Run(in, shaded[k]);
+      }
+      for (std::size_t k = 0; k < count; ++k) {
+        ClipVertex& v = out[first + k];
+        v.position = shaded[k].Position;
+        static_assert(sizeof v.varyings == sizeof shaded[k].TexCoord);
+        std::memcpy(v.varyings, shaded[k].TexCoord, sizeof shaded[k].TexCoord);
+      }
     }
   };
 

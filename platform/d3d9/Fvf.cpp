@@ -58,20 +58,27 @@ std::optional<FvfLayout> DecodeFvf(DWORD fvf) {
 }
 
 void ReadVertex(const FvfLayout& layout, const std::uint8_t* bytes, VertexInput& out) {
-  out = VertexInput{};
+  // Each part is assigned whole: the draw reads every vertex of every pass
+  // through here, and a cleared record filled float by float would cost more
+  // than the vertex program.
   out.Position = {ReadFloat(bytes), ReadFloat(bytes + 4), ReadFloat(bytes + 8)};
+  out.Normal = {};
   if (layout.normal >= 0) {
     const std::uint8_t* p = bytes + layout.normal;
     out.Normal = {ReadFloat(p), ReadFloat(p + 4), ReadFloat(p + 8)};
   }
-  if (layout.diffuse >= 0) out.Diffuse = ReadColour(bytes + layout.diffuse);
+  out.Diffuse = layout.diffuse >= 0 ? ReadColour(bytes + layout.diffuse) : hlsl::float4{1, 1, 1, 1};
   for (int i = 0; i < kMaxTexCoordSets; ++i) {
-    float c[4] = {0, 0, 0, 1};
+    hlsl::float4 c{0, 0, 0, 1};
     if (i < layout.texCount) {
       const std::uint8_t* p = bytes + layout.texOffset[i];
-      for (int k = 0; k < layout.texSize[i]; ++k) c[k] = ReadFloat(p + 4 * k);
+      const int size = layout.texSize[i];
+      c.x = ReadFloat(p);
+      if (size > 1) c.y = ReadFloat(p + 4);
+      if (size > 2) c.z = ReadFloat(p + 8);
+      if (size > 3) c.w = ReadFloat(p + 12);
     }
-    out.TexCoord[i] = {c[0], c[1], c[2], c[3]};
+    out.TexCoord[i] = c;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/base/types.h"
 #include "platform/d3d9/Shader.h"
 #include "platform/d3d9/d3d9.h"
 
@@ -20,8 +21,10 @@ struct FvfLayout {
 
 // nullopt for a format the renderer does not read: a position other than
 // untransformed XYZ, blend weights, point sizes or reserved bits.
-std::optional<FvfLayout> DecodeFvf(DWORD fvf);
+ZORAL_API std::optional<FvfLayout> DecodeFvf(DWORD fvf);
 
-void ReadVertex(const FvfLayout& layout, const std::uint8_t* bytes, VertexInput& out);
+// The vertex at `bytes`; what the format does not have takes its default:
+// normal 0, diffuse white, texture coordinates (0, 0, 0, 1).
+ZORAL_API void ReadVertex(const FvfLayout& layout, const std::uint8_t* bytes, VertexInput& out);
 
 }  // namespace platform::d3d9

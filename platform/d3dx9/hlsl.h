@@ -52,7 +52,9 @@
 #include <cmath>
 #include <concepts>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -499,7 +501,10 @@ class TwinRegistration final : public TwinSet {
   std::unique_ptr<Program> Create() const override { return std::make_unique<P>(); }
   const std::vector<Twin>& twins() const override { return twins_; }
   void RunVertex(const Program& program, int twin, const VertexInput& in, VertexOutput& out) const override {
-    out = (static_cast<const P&>(program).*entries_[twin].vertex)(in);
+    // Made in place: a result made on the stack and copied at once would be
+    // read back while its stores are still in flight, which stalls.
+    static_assert(std::is_trivially_destructible_v<VertexOutput>);
+    ::new (&out) VertexOutput((static_cast<const P&>(program).*entries_[twin].vertex)(in));
   }
   float4 RunPixel(const Program& program, int twin, const PixelInput& in) const override {
     const TwinEntry<P>& e = entries_[twin];
