@@ -6,7 +6,10 @@
 // submission order (RasterRows.cpp), and their covered pixels that pass the
 // depth test queue up to be shaded in blocks, their colours written in queue
 // order. A clear left pending on the target is done by each band just before
-// it draws, while its rows are at hand. Every value is computed by the same
+// it draws, while its rows are at hand. A draw that repeats the last one's
+// set-up onto the same start (the next pass of a technique, the next frame of
+// a still grid) queues the pixels that draw queued, as it kept them, rather
+// than drawing its rows again. Every value is computed by the same
 // operations as on the reference path, so every pixel gets the same bytes.
 #if defined(__SSE2__)
 #include <algorithm>
@@ -44,6 +47,19 @@ struct SetupChunk {
   std::vector<std::uint32_t> byBand;
 };
 
+// What a draw's queued pixels depend on besides its set-up: where its colours
+// go, and how the depth test and writes go, from a depth surface that the
+// draw clears first (its earlier contents would count too).
+struct RecordedAs {
+  int varyings = 0;
+  std::int32_t colourPitch = 0;
+  std::uint32_t depthFill = 0;  // the depth fields are 0 for a draw without depth
+  bool depthTest = false, depthWrite = false;
+  DWORD depthFunc = 0;
+  int depthWidth = 0, depthPitch = 0;
+  bool operator==(const RecordedAs&) const = default;
+};
+
 // What a draw works in, kept from draw to draw by each thread that draws:
 // new memory would be zeroed and its pages faulted in on every draw. The
 // last draw's set-up is kept with what it was made from, and a draw that
@@ -66,7 +82,24 @@ struct Scratch {
   D3DVIEWPORT9 viewport{};
   DWORD cull = 0;
   int width = 0, height = 0;
+  // The pixels each band queued in a draw of the kept set-up, with its depth
+  // rows after, when `recorded`: a draw of that set-up again onto the same
+  // start (`recordedAs`) queues them again. Made by the second draw of a
+  // set-up, not the first, as most set-ups are drawn once.
+  std::vector<QueueRecord> queued;
+  RecordMemory recordMemory;
+  bool recorded = false;
+  RecordedAs recordedAs;
 };
+
+// The room of a band's record for its pixels: 32 bytes for each pixel of the
+// band, eight times the target's own bytes, enough for each pixel once and
+// some more with one varying (each pixel takes its offset and 16 bytes a
+// varying).
+constexpr std::size_t kRecordBytesAPixel = 32;
+// Targets whose records would take more are drawn every time (a 3840 x 2160
+// target's take about 280 MB).
+constexpr std::size_t kMaxRecordMemory = std::size_t{512} << 20;
 
 bool SameBytes(const void* a, const void* b, std::size_t size) { return std::memcmp(a, b, size) == 0; }
 
@@ -115,6 +148,7 @@ void DrawBands(std::size_t vertexCount, const VertexStage& stage, std::span<cons
   const int vertexChunks = static_cast<int>((vertexCount + kVertexChunk - 1) / kVertexChunk);
   int* used = AtLeast(scratch.used, vertexChunks);
   std::atomic<bool> verticesKept{keep};
+  const bool recorded = std::exchange(scratch.recorded, false);
   ParallelFor(vertexChunks, [&](int chunk) {
     const std::size_t begin = static_cast<std::size_t>(chunk) * kVertexChunk;
     const std::size_t end = std::min(vertexCount, begin + kVertexChunk);
@@ -150,6 +184,7 @@ void DrawBands(std::size_t vertexCount, const VertexStage& stage, std::span<cons
   Triangle* keptTriangles = AtLeast(scratch.triangles, triangles.size());
   int setupChunks = static_cast<int>((triangles.size() + kSetupChunk - 1) / kSetupChunk);
   const std::span<SetupChunk> chunks(AtLeast(scratch.chunks, setupChunks), setupChunks);
+  std::atomic<bool> setupKept{keepSetup};
   ParallelFor(setupChunks, [&](int c) {
     SetupChunk& chunk = chunks[c];
     auto begin = triangles.begin() + static_cast<std::ptrdiff_t>(c) * kSetupChunk;
@@ -157,6 +192,7 @@ void DrawBands(std::size_t vertexCount, const VertexStage& stage, std::span<cons
     Triangle* kept = keptTriangles + (begin - triangles.begin());
     const std::size_t bytes = static_cast<std::size_t>(end - begin) * sizeof(Triangle);
     if (keepSetup && SameBytes(kept, &*begin, bytes)) return;
+    setupKept.store(false, std::memory_order_relaxed);
     std::memcpy(kept, &*begin, bytes);
     chunk.triangles.clear();
     chunk.clipped.clear();
@@ -212,15 +248,62 @@ void DrawBands(std::size_t vertexCount, const VertexStage& stage, std::span<cons
   const bool depth = target.depth && (state.depthTest || state.depthWrite);
   const DrawContext cx{state, floats / 4, target.colour->Row(0), target.colour->pitch(),
                        depth ? target.depth->Row(0) : nullptr, depth ? target.depth->pitch() : 0};
+  // A set-up kept, drawn onto the same start, queues the same pixels with the
+  // same inputs and leaves the same depth as the last draw of it: the second
+  // draw records them, the next ones queue them again.
+  RecordedAs as{cx.varyings, cx.colourPitch};
+  if (depth) {
+    as.depthFill = target.depthFill.value_or(0);
+    as.depthTest = state.depthTest, as.depthWrite = state.depthWrite, as.depthFunc = state.depthFunc;
+    as.depthWidth = target.depth->width(), as.depthPitch = target.depth->pitch();
+  }
+  const bool repeatable = setupKept.load() && (!depth || target.depthFill);
+  const bool replay = repeatable && recorded && scratch.recordedAs == as;
+  const std::size_t depthRowBytes = depth ? static_cast<std::size_t>(as.depthWidth) * 2 : 0;
+  std::vector<QueueRecord>& queued = scratch.queued;
+  bool record = repeatable && !replay;
+  if (record) {
+    // Each band's room: its pixels' offsets, then their varyings, then its depth rows.
+    const std::size_t pixelBytes = kRecordBytesAPixel * width * kBandRows;
+    const std::size_t bandBytes = (pixelBytes + depthRowBytes * kBandRows + 63) / 64 * 64;
+    std::uint8_t* memory =
+        bandBytes * bands <= kMaxRecordMemory ? scratch.recordMemory.Reserve(bandBytes * bands) : nullptr;
+    record = memory != nullptr;
+    queued.resize(bands);
+    for (int b = 0; record && b < bands; ++b) {
+      QueueRecord& r = queued[b];
+      std::uint8_t* room = memory + b * bandBytes;
+      r.limit = pixelBytes / (sizeof(std::int32_t) + 16 * cx.varyings);
+      r.offsets = reinterpret_cast<std::int32_t*>(room);
+      r.inputs = reinterpret_cast<float*>(room + r.limit * sizeof(std::int32_t));
+      r.depthRows = room + pixelBytes;
+    }
+  }
   bandsStarted = true;
   ParallelFor(bands, [&](int b) {
-    FillBand(target, b * kBandRows, std::min((b + 1) * kBandRows, target.colour->height()));
+    const int y0 = b * kBandRows, y1 = std::min(y0 + kBandRows, height);
+    FillBand(target, y0, y1);
     PixelQueue queue(program, *target.colour);
+    if (replay && queued[b].whole) {
+      queue.Replay(queued[b], cx.varyings, cx.colourBits);
+      for (int y = y0; depth && y < y1; ++y)
+        std::memcpy(target.depth->Row(y), &queued[b].depthRows[(y - y0) * depthRowBytes], depthRowBytes);
+      return;
+    }
+    if (record) queue.RecordInto(queued[b], cx.varyings, cx.colourBits);
     for (const SetupChunk& chunk : chunks)
       for (std::uint32_t i = chunk.bandStart[b]; i < chunk.bandStart[b + 1]; ++i)
-        DrawTriangleRows(chunk.triangles[chunk.byBand[i]], b * kBandRows, (b + 1) * kBandRows, cx, queue);
+        DrawTriangleRows(chunk.triangles[chunk.byBand[i]], y0, y0 + kBandRows, cx, queue);
     queue.Flush();
+    if (record && depth && queued[b].whole) {
+      for (int y = y0; y < y1; ++y)
+        std::memcpy(&queued[b].depthRows[(y - y0) * depthRowBytes], target.depth->Row(y), depthRowBytes);
+    }
   });
+  if (record || replay) {
+    scratch.recorded = true;
+    scratch.recordedAs = as;
+  }
 }
 
 }  // namespace

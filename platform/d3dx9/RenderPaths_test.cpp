@@ -189,7 +189,7 @@ class RenderPaths : public d3d9::testing::DeviceTest {
     for (RenderPath path : {RenderPath::Reference, RenderPath::Fast}) {
       d3d9::SetRenderPath(path);
       // Depth cleared half-way, so that every test function passes some pixels.
-      device_->Clear(0, nullptr, D3DCLEAR_TARGET | (depth_ ? D3DCLEAR_ZBUFFER : 0), 0xFF203040, 0.6f, 0);
+      device_->Clear(0, nullptr, D3DCLEAR_TARGET | (depth_ ? D3DCLEAR_ZBUFFER : 0), 0xFF203040, clearDepth_, 0);
       draw();
       images[path == RenderPath::Fast] = ReadBack(target);
     }
@@ -225,8 +225,28 @@ class RenderPaths : public d3d9::testing::DeviceTest {
     device_->EndScene();
   }
 
+  // A mesh of `faces` faces of scene vertices with 32-bit indices.
+  ComRef<ID3DXMesh> SceneMesh(DWORD faces) {
+    ComRef<ID3DXMesh> mesh;
+    EXPECT_EQ(D3DXCreateMeshFVF(faces, faces * 3, D3DXMESH_MANAGED | D3DXMESH_32BIT, kSceneFvf, device_.get(),
+                                mesh.put()),
+              D3D_OK);
+    return mesh;
+  }
+  static void Upload(ID3DXMesh* mesh, const std::vector<SceneVertex>& vertices,
+                     const std::vector<std::uint32_t>& indices) {
+    void* data = nullptr;
+    ASSERT_EQ(mesh->LockVertexBuffer(0, &data), D3D_OK);
+    std::memcpy(data, vertices.data(), vertices.size() * sizeof(SceneVertex));
+    mesh->UnlockVertexBuffer();
+    ASSERT_EQ(mesh->LockIndexBuffer(0, &data), D3D_OK);
+    std::memcpy(data, indices.data(), indices.size() * sizeof(std::uint32_t));
+    mesh->UnlockIndexBuffer();
+  }
+
   ComRef<ID3DXEffect> effect_;
   bool depth_ = false;
+  float clearDepth_ = 0.6f;
 };
 
 // A texture of `format` with noise in every channel.
@@ -633,19 +653,8 @@ TEST_F(RenderPaths, EachOfDrawsThatShareTheirGeometryGivesItsOwnBytes) {
   std::vector<SceneVertex> vertices = Scene(77, kFaces, 130, 67);
   std::vector<std::uint32_t> indices(vertices.size());
   for (std::uint32_t i = 0; i < indices.size(); ++i) indices[i] = i;
-  ComRef<ID3DXMesh> mesh;
-  ASSERT_EQ(D3DXCreateMeshFVF(kFaces, kFaces * 3, D3DXMESH_MANAGED | D3DXMESH_32BIT, kSceneFvf, device_.get(),
-                              mesh.put()),
-            D3D_OK);
-  auto upload = [&] {
-    void* data = nullptr;
-    ASSERT_EQ(mesh->LockVertexBuffer(0, &data), D3D_OK);
-    std::memcpy(data, vertices.data(), vertices.size() * sizeof(SceneVertex));
-    mesh->UnlockVertexBuffer();
-    ASSERT_EQ(mesh->LockIndexBuffer(0, &data), D3D_OK);
-    std::memcpy(data, indices.data(), indices.size() * sizeof(std::uint32_t));
-    mesh->UnlockIndexBuffer();
-  };
+  ComRef<ID3DXMesh> mesh = SceneMesh(kFaces);
+  auto upload = [&] { Upload(mesh.get(), vertices, indices); };
   upload();
   // Other vertices, drawn between two draws of the mesh in one step.
   auto between = SetVertices(Scene(78, 100, 130, 67), kSceneFvf);
@@ -698,6 +707,121 @@ TEST_F(RenderPaths, EachOfDrawsThatShareTheirGeometryGivesItsOwnBytes) {
       effect_->Begin(&passes, 0);
       effect_->Pass(0);
       EXPECT_EQ(mesh->DrawSubset(0), D3D_OK);
+      effect_->End();
+      device_->EndScene();
+    });
+    EXPECT_EQ(reference, fast) << "changed: " << step.change;
+  }
+}
+
+// A grid of cells about five pixels wide over the whole target, as the
+// effects draw, at depths 0.3 .. 0.7, with a second grid over rows
+// `layerTop` .. `layerBottom` (clip units) above it; `w` of each vertex 1.
+std::vector<SceneVertex> Grid(int columns, int rows, float layerTop, float layerBottom) {
+  std::vector<SceneVertex> vertices;
+  auto cells = [&](float top, float bottom, float z) {
+    auto corner = [&](int i, int j) {
+      SceneVertex v{};
+      v.x = -1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(columns);
+      v.y = top + (bottom - top) * static_cast<float>(j) / static_cast<float>(rows);
+      v.z = z + 0.1f * static_cast<float>((i * 7 + j * 3) % 5) / 4.0f;
+      v.w = 1.0f;
+      v.u = static_cast<float>(i) / static_cast<float>(columns), v.v = static_cast<float>(j) / static_cast<float>(rows);
+      v.s = v.u * v.v;
+      for (int k = 0; k < 4; ++k) v.b[k] = v.u * static_cast<float>(k + 1) - v.v;
+      return v;
+    };
+    for (int j = 0; j < rows; ++j)
+      for (int i = 0; i < columns; ++i)
+        for (auto [di, dj] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}})
+          vertices.push_back(corner(i + di, j + dj));
+  };
+  cells(1.0f, -1.0f, 0.5f);
+  cells(layerTop, layerBottom, 0.3f);
+  return vertices;
+}
+
+// A draw that repeats the last one's set-up onto the same start queues the
+// pixels that draw queued and leaves its depth. Each draw of a grid whose
+// set-up is kept from draw to draw, as one thing changes at a time or
+// nothing does, gives the bytes the reference path gives: bands within the
+// kept pixels' room and bands beyond it (the second layer's), depth cleared
+// to one value or another, by a clear left pending or not, each depth test
+// and write, and none; triangles drawn after onto the depth left show it.
+TEST_F(RenderPaths, DrawsThatRepeatASetUpGiveTheirOwnBytes) {
+  auto first = Target(130, 67, D3DFMT_A8R8G8B8, true);
+  auto other = Target(130, 67, D3DFMT_X8R8G8B8, true);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  auto texture = NoiseTexture(device_.get(), 29, 17, D3DFMT_A8R8G8B8, 5);
+  effect_->SetTexture("videoTexture", texture.get());
+  effect_->SetFloat("gScale", 1);
+  effect_->SetFloat("gVaryings", 1);
+  const std::vector<SceneVertex> grid = Grid(26, 13, 0.2f, -0.4f);  // 1,352 triangles, 3 chunks
+  std::vector<std::uint32_t> indices(grid.size());
+  for (std::uint32_t i = 0; i < indices.size(); ++i) indices[i] = i;
+  ComRef<ID3DXMesh> mesh = SceneMesh(static_cast<DWORD>(grid.size() / 3));
+  auto upload = [&] { Upload(mesh.get(), grid, indices); };
+  upload();
+  // Triangles at every depth, drawn after the grid onto the depth it leaves.
+  auto across = SetVertices(Scene(41, 200, 130, 67), kSceneFvf);
+  IDirect3DSurface9* target = first.get();
+  bool clearByRectangle = false;
+  struct Step {
+    const char* change;
+    std::function<void()> make;
+    const char* technique = "hash";
+    bool acrossAfter = false;
+  };
+  const Step steps[] = {
+      {"none: the first draw", [] {}},
+      {"nothing (the pixels kept)", [] {}},
+      {"nothing (the kept pixels queued)", [] {}},
+      {"the pixel program", [] {}, "lanes"},
+      {"triangles of a middle chunk", [&] { std::copy_n(&indices[0], 300, &indices[3 * 600]), upload(); }},
+      {"nothing", [] {}},
+      {"the depth cleared to", [&] { clearDepth_ = 0.55f; }},
+      {"nothing", [] {}, "lanes"},
+      {"the depth test", [&] { device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_GREATER); }},
+      {"the depth writes", [&] { device_->SetRenderState(D3DRS_ZWRITEENABLE, FALSE); }, "hash", true},
+      {"nothing", [] {}},
+      {"nothing", [] {}},
+      {"no depth", [&] { device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE); }},
+      {"nothing", [] {}, "sample"},
+      {"the target (same size)", [&] { target = other.get(); }, "sample"},
+      {"depth as at first",
+       [&] {
+         device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+         device_->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+         device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+       }},
+      {"nothing, then triangles drawn onto the depth left", [] {}, "hash", true},
+      {"the depth cleared by a rectangle (no clear left pending)", [&] { clearByRectangle = true; }},
+      {"nothing", [] {}},
+      {"the depth cleared by a rectangle to another value", [&] { clearDepth_ = 0.45f; }},
+      {"five varyings", [&] {
+         clearByRectangle = false, clearDepth_ = 0.6f;
+         effect_->SetFloat("gVaryings", 5);
+       }},
+      {"nothing (beyond the room of most bands)", [] {}},
+      {"nothing", [] {}},
+  };
+  const D3DRECT whole{0, 0, 130, 67};
+  for (const Step& step : steps) {
+    step.make();
+    device_->SetRenderTarget(0, target);
+    auto [reference, fast] = BothPaths(target, [&] {
+      if (clearByRectangle) device_->Clear(1, &whole, D3DCLEAR_ZBUFFER, 0, clearDepth_, 0);
+      device_->BeginScene();
+      effect_->SetTechnique(step.technique);
+      UINT passes = 0;
+      effect_->Begin(&passes, 0);
+      effect_->Pass(0);
+      EXPECT_EQ(mesh->DrawSubset(0), D3D_OK);
+      if (step.acrossAfter) {
+        device_->SetStreamSource(0, across.get(), 0, sizeof(SceneVertex));
+        device_->SetFVF(kSceneFvf);
+        EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 200), D3D_OK);
+      }
       effect_->End();
       device_->EndScene();
     });
