@@ -84,8 +84,10 @@ struct Scratch {
   int width = 0, height = 0;
   // The pixels each band queued in a draw of the kept set-up, with its depth
   // rows after, when `recorded`: a draw of that set-up again onto the same
-  // start (`recordedAs`) queues them again. Made by the second draw of a
-  // set-up, not the first, as most set-ups are drawn once.
+  // start (`recordedAs`) queues them again. Made by the third draw of a
+  // set-up in a row, not earlier, as most set-ups are drawn once or twice
+  // (a transition's grid follows its progress; a movie's frames may repeat).
+  int keptInARow = 0;  // draws that kept the whole set-up of the one before
   std::vector<QueueRecord> queued;
   RecordMemory recordMemory;
   bool recorded = false;
@@ -249,19 +251,20 @@ void DrawBands(std::size_t vertexCount, const VertexStage& stage, std::span<cons
   const DrawContext cx{state, floats / 4, target.colour->Row(0), target.colour->pitch(),
                        depth ? target.depth->Row(0) : nullptr, depth ? target.depth->pitch() : 0};
   // A set-up kept, drawn onto the same start, queues the same pixels with the
-  // same inputs and leaves the same depth as the last draw of it: the second
-  // draw records them, the next ones queue them again.
+  // same inputs and leaves the same depth as the last draw of it: the third
+  // draw in a row records them, the next ones queue them again.
   RecordedAs as{cx.varyings, cx.colourPitch};
   if (depth) {
     as.depthFill = target.depthFill.value_or(0);
     as.depthTest = state.depthTest, as.depthWrite = state.depthWrite, as.depthFunc = state.depthFunc;
     as.depthWidth = target.depth->width(), as.depthPitch = target.depth->pitch();
   }
+  scratch.keptInARow = setupKept.load() ? scratch.keptInARow + 1 : 0;
   const bool repeatable = setupKept.load() && (!depth || target.depthFill);
   const bool replay = repeatable && recorded && scratch.recordedAs == as;
   const std::size_t depthRowBytes = depth ? static_cast<std::size_t>(as.depthWidth) * 2 : 0;
   std::vector<QueueRecord>& queued = scratch.queued;
-  bool record = repeatable && !replay;
+  bool record = repeatable && !replay && scratch.keptInARow >= 2;
   if (record) {
     // Each band's room: its pixels' offsets, then their varyings, then its depth rows.
     const std::size_t pixelBytes = kRecordBytesAPixel * width * kBandRows;

@@ -742,7 +742,8 @@ std::vector<SceneVertex> Grid(int columns, int rows, float layerTop, float layer
 }
 
 // A draw that repeats the last one's set-up onto the same start queues the
-// pixels that draw queued and leaves its depth. Each draw of a grid whose
+// pixels that draw queued and leaves its depth (from the third draw of a
+// set-up in a row, which keeps them). Each draw of a grid whose
 // set-up is kept from draw to draw, as one thing changes at a time or
 // nothing does, gives the bytes the reference path gives: bands within the
 // kept pixels' room and bands beyond it (the second layer's), depth cleared
@@ -774,10 +775,11 @@ TEST_F(RenderPaths, DrawsThatRepeatASetUpGiveTheirOwnBytes) {
   };
   const Step steps[] = {
       {"none: the first draw", [] {}},
+      {"nothing", [] {}},
       {"nothing (the pixels kept)", [] {}},
-      {"nothing (the kept pixels queued)", [] {}},
-      {"the pixel program", [] {}, "lanes"},
+      {"the pixel program (the kept pixels queued)", [] {}, "lanes"},
       {"triangles of a middle chunk", [&] { std::copy_n(&indices[0], 300, &indices[3 * 600]), upload(); }},
+      {"nothing", [] {}},
       {"nothing", [] {}},
       {"the depth cleared to", [&] { clearDepth_ = 0.55f; }},
       {"nothing", [] {}, "lanes"},
@@ -797,11 +799,14 @@ TEST_F(RenderPaths, DrawsThatRepeatASetUpGiveTheirOwnBytes) {
       {"nothing, then triangles drawn onto the depth left", [] {}, "hash", true},
       {"the depth cleared by a rectangle (no clear left pending)", [&] { clearByRectangle = true; }},
       {"nothing", [] {}},
+      {"nothing", [] {}},
+      {"nothing", [] {}},
       {"the depth cleared by a rectangle to another value", [&] { clearDepth_ = 0.45f; }},
       {"five varyings", [&] {
          clearByRectangle = false, clearDepth_ = 0.6f;
          effect_->SetFloat("gVaryings", 5);
        }},
+      {"nothing", [] {}},
       {"nothing (beyond the room of most bands)", [] {}},
       {"nothing", [] {}},
   };
