@@ -9,6 +9,7 @@
 
 #include "platform/d3d9/Image.h"
 #include "platform/d3d9/QueueRecord.h"
+#include "platform/d3d9/RasterFast.h"
 #include "platform/d3d9/Rasterizer.h"
 
 namespace platform::d3d9 {
@@ -30,6 +31,14 @@ namespace platform::d3d9 {
   std::memcpy(out, &bgra, 4);
 }
 
+// A varying of a pixel with weights b0, b1, b2 and 1/q `scale` from its
+// triangle's corners' varying × 1/q: (b0 · vq0 + b1 · vq1 + b2 · vq2) · scale,
+// in that order (the rows' and a replay's one form).
+[[gnu::always_inline]] inline __m128 Interpolated(__m128 b0, __m128 b1, __m128 b2, __m128 scale, __m128 vq0,
+                                                  __m128 vq1, __m128 vq2) {
+  return _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(b0, vq0), _mm_mul_ps(b1, vq1)), _mm_mul_ps(b2, vq2)), scale);
+}
+
 class PixelQueue {
  public:
   static constexpr int kSize = 64;
@@ -49,29 +58,33 @@ class PixelQueue {
   bool Full() const { return count_ == kSize; }
 
   // Records every pixel queued from now on into `record` (emptied): its
-  // offset from `base` and its first `varyings` varyings. A record that
-  // would pass its limit stops there and is left not whole.
-  void RecordInto(QueueRecord& record, int varyings, const std::uint8_t* base) {
+  // offset from `base`, and its input or its triangle and weights as Note
+  // gives them. A record that would pass its limit stops there and is left
+  // not whole.
+  void RecordInto(QueueRecord& record, const std::uint8_t* base) {
     record.count = 0;
     record.whole = true;
     record_ = &record;
-    varyings_ = varyings;
     base_ = base;
   }
+  bool Recording() const { return record_ != nullptr && record_->byWeights; }
+  // The triangle of the pixel added last and its weights (b0, b1, b2, 1/q).
+  void Note(const FastTriangle& t, __m128 weights) {
+    triangles_[count_ - 1] = &t;
+    weights_[count_ - 1] = weights;
+  }
 
-  // Queues the pixels of a whole record again, as RecordInto took them with
-  // `varyings`, their colours going to the same offsets from `base`.
+  // Queues the pixels of a whole record again, with their first `varyings`
+  // varyings, their colours going to the same offsets from `base`.
   void Replay(const QueueRecord& record, int varyings, std::uint8_t* base) {
-    Flush();
-    for (std::size_t i = 0; i < record.count; i += kSize) {
-      const int n = static_cast<int>(std::min<std::size_t>(kSize, record.count - i));
-      const float* inputs = record.inputs + i * varyings * 4;
-      for (int k = 0; k < n; ++k, inputs += varyings * 4) {
-        out_[k] = base + record.offsets[i + k];
-        for (int j = 0; j < varyings; ++j) std::memcpy(&in_[k].TexCoord[j].x, inputs + 4 * j, 16);
-      }
-      count_ = n;
-      Run();
+    if (!record.byWeights) return ReplayInputs(record, varyings, base);
+    switch (varyings) {
+      case 0: return ReplayWith<0>(record, base);
+      case 1: return ReplayWith<1>(record, base);
+      case 2: return ReplayWith<2>(record, base);
+      case 3: return ReplayWith<3>(record, base);
+      case 4: return ReplayWith<4>(record, base);
+      default: return ReplayWith<5>(record, base);
     }
   }
 
@@ -88,6 +101,43 @@ class PixelQueue {
     count_ = 0;
   }
 
+  void ReplayInputs(const QueueRecord& record, int varyings, std::uint8_t* base) {
+    Flush();
+    for (std::size_t i = 0; i < record.count; i += kSize) {
+      const int n = static_cast<int>(std::min<std::size_t>(kSize, record.count - i));
+      for (int k = 0; k < n; ++k) {
+        out_[k] = base + record.offsets[i + k];
+        if (varyings) _mm_storeu_ps(&in_[k].TexCoord[0].x, _mm_load_ps(record.values + 4 * (i + k)));
+      }
+      count_ = n;
+      Run();
+    }
+  }
+
+  // The varyings made from the weights as the rows made them.
+  template <int kVaryings>
+  void ReplayWith(const QueueRecord& record, std::uint8_t* base) {
+    static_assert(kMaxVaryings == 5);
+    Flush();
+    for (std::size_t i = 0; i < record.count; i += kSize) {
+      const int n = static_cast<int>(std::min<std::size_t>(kSize, record.count - i));
+      for (int k = 0; k < n; ++k) {
+        out_[k] = base + record.offsets[i + k];
+        const FastTriangle& t = *record.triangles[i + k];
+        const __m128 w = _mm_load_ps(record.values + 4 * (i + k));
+        const __m128 b0 = _mm_shuffle_ps(w, w, 0x00), b1 = _mm_shuffle_ps(w, w, 0x55),
+                     b2 = _mm_shuffle_ps(w, w, 0xAA), scale = _mm_shuffle_ps(w, w, 0xFF);
+        #pragma GCC unroll 5
+        for (int j = 0; j < kVaryings; ++j)
+          _mm_storeu_ps(&in_[k].TexCoord[j].x,
+                        Interpolated(b0, b1, b2, scale, _mm_load_ps(t.corner[0]->vq + 4 * j),
+                                     _mm_load_ps(t.corner[1]->vq + 4 * j), _mm_load_ps(t.corner[2]->vq + 4 * j)));
+      }
+      count_ = n;
+      Run();
+    }
+  }
+
   // The queued pixels added to the record.
   void Keep() {
     QueueRecord& r = *record_;
@@ -96,10 +146,14 @@ class PixelQueue {
       record_ = nullptr;
       return;
     }
-    float* inputs = r.inputs + r.count * varyings_ * 4;
-    for (int i = 0; i < count_; ++i, inputs += varyings_ * 4) {
+    for (int i = 0; i < count_; ++i) {
       r.offsets[r.count + i] = static_cast<std::int32_t>(out_[i] - base_);
-      for (int j = 0; j < varyings_; ++j) std::memcpy(inputs + 4 * j, &in_[i].TexCoord[j].x, 16);
+      if (r.byWeights) {
+        r.triangles[r.count + i] = triangles_[i];
+        _mm_store_ps(r.values + 4 * (r.count + i), weights_[i]);
+      } else {
+        _mm_store_ps(r.values + 4 * (r.count + i), _mm_loadu_ps(&in_[i].TexCoord[0].x));
+      }
     }
     r.count += count_;
   }
@@ -111,8 +165,9 @@ class PixelQueue {
   hlsl::float4 colour_[kSize];
   std::uint8_t* out_[kSize];
   QueueRecord* record_ = nullptr;
-  int varyings_ = 0;
   const std::uint8_t* base_ = nullptr;
+  const FastTriangle* triangles_[kSize];  // while recording
+  __m128 weights_[kSize];
 };
 
 }  // namespace platform::d3d9

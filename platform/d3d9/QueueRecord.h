@@ -7,12 +7,22 @@
 
 namespace platform::d3d9 {
 
+struct FastTriangle;
+
 // One band's pixels in queue order: each one's colour offset from the
-// target's first row and its varyings, then the band's depth rows after the
-// draw. The room is RecordMemory's.
+// target's first row and either its inputs (a draw of one varying or none)
+// or its triangle and the barycentric weights and 1/q its varyings were
+// interpolated with, from which they are made again by the same operations
+// (more varyings, whose inputs would take more room); then the band's depth
+// rows after the draw. The room is RecordMemory's.
 struct QueueRecord {
-  std::int32_t* offsets = nullptr;  // room for `limit`
-  float* inputs = nullptr;          // the varyings' floats of each pixel, room for `limit`
+  // Bytes a pixel takes: its inputs, or its weights and triangle; its offset.
+  static constexpr std::size_t kInputBytes = 16 + sizeof(std::int32_t);
+  static constexpr std::size_t kWeightBytes = 16 + sizeof(void*) + sizeof(std::int32_t);
+  bool byWeights = false;
+  float* values = nullptr;  // each pixel's varying or weights (b0, b1, b2, 1/q), 16-byte aligned
+  const FastTriangle** triangles = nullptr;  // byWeights
+  std::int32_t* offsets = nullptr;
   std::uint8_t* depthRows = nullptr;
   std::size_t count = 0, limit = 0;
   bool whole = false;  // every pixel the band queued, within the limit

@@ -96,8 +96,7 @@ struct Scratch {
 
 // The room of a band's record for its pixels: 32 bytes for each pixel of the
 // band, eight times the target's own bytes, enough for each pixel once and
-// some more with one varying (each pixel takes its offset and 16 bytes a
-// varying).
+// some more (each pixel takes QueueRecord::kInputBytes or kWeightBytes).
 constexpr std::size_t kRecordBytesAPixel = 32;
 // Targets whose records would take more are drawn every time (a 3840 x 2160
 // target's take about 280 MB).
@@ -266,7 +265,7 @@ void DrawBands(std::size_t vertexCount, const VertexStage& stage, std::span<cons
   std::vector<QueueRecord>& queued = scratch.queued;
   bool record = repeatable && !replay && scratch.keptInARow >= 2;
   if (record) {
-    // Each band's room: its pixels' offsets, then their varyings, then its depth rows.
+    // Each band's room: its pixels' weights, triangles and offsets, then its depth rows.
     const std::size_t pixelBytes = kRecordBytesAPixel * width * kBandRows;
     const std::size_t bandBytes = (pixelBytes + depthRowBytes * kBandRows + 63) / 64 * 64;
     std::uint8_t* memory =
@@ -276,9 +275,11 @@ void DrawBands(std::size_t vertexCount, const VertexStage& stage, std::span<cons
     for (int b = 0; record && b < bands; ++b) {
       QueueRecord& r = queued[b];
       std::uint8_t* room = memory + b * bandBytes;
-      r.limit = pixelBytes / (sizeof(std::int32_t) + 16 * cx.varyings);
-      r.offsets = reinterpret_cast<std::int32_t*>(room);
-      r.inputs = reinterpret_cast<float*>(room + r.limit * sizeof(std::int32_t));
+      r.byWeights = cx.varyings > 1;
+      r.limit = pixelBytes / (r.byWeights ? QueueRecord::kWeightBytes : QueueRecord::kInputBytes);
+      r.values = reinterpret_cast<float*>(room);
+      r.triangles = r.byWeights ? reinterpret_cast<const FastTriangle**>(room + r.limit * 16) : nullptr;
+      r.offsets = reinterpret_cast<std::int32_t*>(room + r.limit * (r.byWeights ? 16 + sizeof(void*) : 16));
       r.depthRows = room + pixelBytes;
     }
   }
@@ -293,7 +294,7 @@ void DrawBands(std::size_t vertexCount, const VertexStage& stage, std::span<cons
         std::memcpy(target.depth->Row(y), &queued[b].depthRows[(y - y0) * depthRowBytes], depthRowBytes);
       return;
     }
-    if (record) queue.RecordInto(queued[b], cx.varyings, cx.colourBits);
+    if (record) queue.RecordInto(queued[b], cx.colourBits);
     for (const SetupChunk& chunk : chunks)
       for (std::uint32_t i = chunk.bandStart[b]; i < chunk.bandStart[b + 1]; ++i)
         DrawTriangleRows(chunk.triangles[chunk.byBand[i]], y0, y0 + kBandRows, cx, queue);

@@ -242,10 +242,9 @@ class Rows {
     PixelInput& in = queue_.Add(cx_.colourBits + colour);
     const __m128 b0 = Lane<kLane>(b[0]), b1 = Lane<kLane>(b[1]), b2 = Lane<kLane>(b[2]), scale = Lane<kLane>(rq);
     #pragma GCC unroll 5
-    for (int j = 0; j < kVaryings; ++j) {
-      __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(b0, vq_[0][j]), _mm_mul_ps(b1, vq_[1][j])), _mm_mul_ps(b2, vq_[2][j]));
-      _mm_storeu_ps(&in.TexCoord[j].x, _mm_mul_ps(v, scale));
-    }
+    for (int j = 0; j < kVaryings; ++j)
+      _mm_storeu_ps(&in.TexCoord[j].x, Interpolated(b0, b1, b2, scale, vq_[0][j], vq_[1][j], vq_[2][j]));
+    if (queue_.Recording()) queue_.Note(t_, _mm_movelh_ps(_mm_unpacklo_ps(b0, b1), _mm_unpacklo_ps(b2, scale)));
     if (queue_.Full()) queue_.Flush();
   }
 

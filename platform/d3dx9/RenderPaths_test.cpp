@@ -746,9 +746,10 @@ std::vector<SceneVertex> Grid(int columns, int rows, float layerTop, float layer
 // set-up in a row, which keeps them). Each draw of a grid whose
 // set-up is kept from draw to draw, as one thing changes at a time or
 // nothing does, gives the bytes the reference path gives: bands within the
-// kept pixels' room and bands beyond it (the second layer's), depth cleared
-// to one value or another, by a clear left pending or not, each depth test
-// and write, and none; triangles drawn after onto the depth left show it.
+// kept pixels' room and bands beyond it (the second layer's), pixels kept by
+// their inputs (one varying) and by their weights (more), depth cleared to
+// one value or another, by a clear left pending or not, each depth test and
+// write, and none; triangles drawn after onto the depth left show it.
 TEST_F(RenderPaths, DrawsThatRepeatASetUpGiveTheirOwnBytes) {
   auto first = Target(130, 67, D3DFMT_A8R8G8B8, true);
   auto other = Target(130, 67, D3DFMT_X8R8G8B8, true);
@@ -807,8 +808,12 @@ TEST_F(RenderPaths, DrawsThatRepeatASetUpGiveTheirOwnBytes) {
          effect_->SetFloat("gVaryings", 5);
        }},
       {"nothing", [] {}},
-      {"nothing (beyond the room of most bands)", [] {}},
+      {"nothing (kept by their weights, beyond the room of some bands)", [] {}},
       {"nothing", [] {}},
+      {"two varyings", [&] { effect_->SetFloat("gVaryings", 2); }},
+      {"nothing", [] {}},
+      {"nothing", [] {}},
+      {"the pixel program", [] {}, "lanes"},
   };
   const D3DRECT whole{0, 0, 130, 67};
   for (const Step& step : steps) {
