@@ -7,7 +7,10 @@
 // - a comment never gives an effect; an element named after a built-in (but
 //   "effect", "transition", "stack" and "blank") always does;
 // - the timeline is written, with at least one effect node per effect (on a
-//   sample of the inputs also read back whole, giving the same count);
+//   sample of the inputs also read back whole, giving the same count), unless
+//   a transition whose relative range begins before its span covers the
+//   track's start, where the timeline refuses the later transitions that
+//   would overlap it (every transition is added at the start, then timed);
 // - reading and writing the same bytes again, with a dictionary of its own,
 //   gives the same timeline text (on a sample of the inputs,
 //   tests/fuzz/FuzzSample.h).
@@ -26,6 +29,7 @@
 
 #include "platform/com/ComRef.h"
 #include "platform/com/com.h"
+#include "platform/des/TimelineView.h"
 #include "platform/des/Xtl.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/codepage.h"
@@ -73,6 +77,18 @@ std::size_t EffectNodes(const platform::des::NodeView& node) {
   for (const auto& layer : node.layers) count += EffectNodes(layer);
   for (const auto& source : node.sources) count += EffectNodes(source);
   return count;
+}
+
+// Whether a transition at or below `node` begins before 0 and ends after it,
+// so that a transition added at 0 overlaps it.
+bool TransitionAcrossTheStart(const platform::des::NodeView& node) {
+  for (const auto& transition : node.transitions)
+    if (transition.start < 0 && transition.stop > 0) return true;
+  for (const auto& layer : node.layers)
+    if (TransitionAcrossTheStart(layer)) return true;
+  for (const auto& source : node.sources)
+    if (TransitionAcrossTheStart(source)) return true;
+  return false;
 }
 
 // The same count as the first group answers it, without reading every node
@@ -139,7 +155,8 @@ std::string ReadAndWrite(const XMLEffectSpecs& dictionary, const std::u16string&
   platform::com::ComRef<IAMTimeline> written;
   Check(SUCCEEDED(timeline.Build(written.put(), false)) && written);
   const std::size_t nodes = CountedEffectNodes(written.get());
-  Check(nodes >= effects.size());
+  Check(nodes >= effects.size() ||
+        TransitionAcrossTheStart(platform::des::ReadTimeline(written.get()).groups.at(0)));
   if (!text) return std::string();
   Check(EffectNodes(platform::des::ReadTimeline(written.get()).groups.at(0)) == nodes);
   return platform::des::WriteXtl(written.get());
