@@ -4,12 +4,15 @@
 // every compiled function, and twins that name only what the source declares.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "DXTEffectFilters/shaders/Transitions.h"
 #include "DXTEffectFilters/testing/ShadeworkFixture.h"
 #include "platform/d3dx9/EffectSource.h"
+#include "platform/d3dx9/TwinRegistry.h"
 
 namespace {
 
@@ -266,6 +270,64 @@ TEST(EffectSources, TwinsNameOnlyWhatTheSourceDeclares) {
     }
     for (const auto* sampler : twins->samplers())
       EXPECT_NE(source.FindSampler(sampler->name()), nullptr) << from.file << ": " << sampler->name();
+  }
+}
+
+// A vertex twin reads only the parameters its function (and what it calls)
+// names in the source: the fast render path shades a draw's vertices again
+// only when one of those, or a vertex, changed. Each parameter the function
+// does not name is changed in turn under probe vertices; changing those it
+// names changes the outputs, so the probes do see what the twin reads.
+TEST(EffectSources, VertexTwinsReadOnlyTheParametersTheirFunctionsName) {
+  const auto sets = platform::d3dx9::TwinSetsOf(reinterpret_cast<const void*>(&SourceText));
+  for (const SourceRow& from : kSources) {
+    const EffectDescription source = Description(from.file);
+    const auto made = from.twins();
+    const platform::hlsl::TwinSet* set = nullptr;
+    for (const auto* s : sets)
+      if (typeid(*s->Create()) == typeid(*made)) set = s;
+    ASSERT_NE(set, nullptr) << from.file;
+    const auto program = set->Create();
+    constexpr std::size_t kFloats = 16;
+    std::vector<float> values(source.parameters.size() * kFloats);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = 0.25f + static_cast<float>((i * 37) % 23) / 16.0f;
+    auto at = [&](const std::string& name) {
+      return static_cast<std::size_t>(source.FindParameter(name) - source.parameters.data()) * kFloats;
+    };
+    for (auto* uniform : program->uniforms()) uniform->Bind(&values[at(uniform->name())]);
+    std::vector<platform::d3d9::VertexInput> probes(4);
+    for (std::size_t k = 0; k < probes.size(); ++k) {
+      const float f = static_cast<float>(k);
+      probes[k].Position = {0.3f * f - 0.5f, 0.2f - 0.25f * f, 0.1f * f};
+      probes[k].Normal = {0.1f * f, 0.2f, 0.9f - 0.1f * f};
+      for (auto& t : probes[k].TexCoord) t = {0.2f + 0.15f * f, 0.7f - 0.1f * f, 0.5f, 1.0f};
+    }
+    auto outputs = [&](int twin) {
+      std::vector<std::uint8_t> bytes(probes.size() * sizeof(platform::d3d9::VertexOutput));
+      for (std::size_t k = 0; k < probes.size(); ++k) {
+        platform::d3d9::VertexOutput out;
+        set->RunVertex(*program, twin, probes[k], out);
+        std::memcpy(&bytes[k * sizeof out], &out, sizeof out);
+      }
+      return bytes;
+    };
+    const auto& twins = set->twins();
+    for (std::size_t twin = 0; twin < twins.size(); ++twin) {
+      if (twins[twin].stage != platform::hlsl::Stage::Vertex) continue;
+      const auto named = source.ParametersReadBy(twins[twin].name);
+      const auto before = outputs(static_cast<int>(twin));
+      const std::vector<float> kept = values;
+      for (const auto& p : source.parameters) {
+        if (named.count(p.name) || p.kind == ValueKind::Texture) continue;
+        for (std::size_t i = 0; i < kFloats; ++i) values[at(p.name) + i] = -3.5f + static_cast<float>(i);
+        EXPECT_EQ(outputs(static_cast<int>(twin)), before) << twins[twin].name << " reads " << p.name;
+        values = kept;
+      }
+      for (const std::string& name : named)
+        for (std::size_t i = 0; i < kFloats; ++i) values[at(name) + i] *= 1.5f;
+      EXPECT_NE(outputs(static_cast<int>(twin)), before) << twins[twin].name;
+      values = kept;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // rasteriser.
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "platform/d3d9/Device.h"
@@ -136,7 +137,20 @@ void Device::Draw(std::span<const std::uint8_t> vertexBytes, const FvfLayout& la
   }
   renderTarget_->image();
   if (depth) depth_->image();
-  Rasterize(vertexCount, stage, triangles, state, target, pixel, path);
+  // What decides the stage, when the program can tell: the fast path shades
+  // the vertices again only when it changed.
+  StageKey key;
+  const bool keyed = path == RenderPath::Fast && vertexCount > 0 && vertex->StateKey(key.state);
+  if (keyed) {
+    static_assert(std::has_unique_object_representations_v<FvfLayout>, "a layout's bytes are its value");
+    const auto* format = reinterpret_cast<const std::uint8_t*>(&layout);
+    key.state.insert(key.state.end(), format, format + sizeof layout);
+    const auto* strideBytes = reinterpret_cast<const std::uint8_t*>(&stride);
+    key.state.insert(key.state.end(), strideBytes, strideBytes + sizeof stride);
+    key.vertices = vertexBytes.subspan(std::size_t{firstVertex} * stride,
+                                       std::size_t{vertexCount - 1} * stride + layout.size);
+  }
+  Rasterize(vertexCount, stage, triangles, state, target, pixel, path, keyed ? &key : nullptr);
 }
 
 }  // namespace platform::d3d9

@@ -9,8 +9,10 @@
 // it draws, while its rows are at hand. A draw that repeats the last one's
 // set-up onto the same start (the next pass of a technique, the next frame of
 // a still grid) queues the pixels that draw queued, as it kept them, rather
-// than drawing its rows again. Every value is computed by the same
-// operations as on the reference path, so every pixel gets the same bytes.
+// than drawing its rows again; one whose vertex stage is decided as the last
+// one's was (StageKey) takes the vertices it shaded. Every value is computed
+// by the same operations as on the reference path, so every pixel gets the
+// same bytes.
 #if defined(__SSE2__)
 #include <algorithm>
 #include <atomic>
@@ -74,6 +76,11 @@ struct Scratch {
   std::vector<Corner> corners;
   std::vector<int> used;  // UsedVaryingFloats of each chunk of vertices
   std::vector<SetupChunk> chunks;
+  // What decided the last draw's vertex stage, when it was known (`keyed`):
+  // a draw that keeps the set-up with the same key shades nothing and takes
+  // the vertices the last draw shaded.
+  bool keyed = false;
+  std::vector<std::uint8_t> keyState, keyVertices;
   // What the set-up was made from besides the vertices; none when !kept.
   bool kept = false;
   std::size_t vertexCount = 0;
@@ -130,9 +137,9 @@ void FillBand(const RasterTarget& target, int y0, int y1) {
 }
 
 // The draw itself: the vertices, the triangles' set-up, then the bands.
-void DrawBands(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
-               RasterState state, const RasterTarget& target, const PixelProgram& program,
-               int bands, bool& bandsStarted) {
+void DrawBands(std::size_t vertexCount, const VertexStage& stage, const StageKey* key,
+               std::span<const Triangle> triangles, RasterState state, const RasterTarget& target,
+               const PixelProgram& program, int bands, bool& bandsStarted) {
   // Each chunk of vertices shaded, then each vertex projected, with its corner
   // (its varyings all taken: how many the draw interpolates is known only
   // when every vertex is shaded).
@@ -141,7 +148,11 @@ void DrawBands(std::size_t vertexCount, const VertexStage& stage, std::span<cons
   // and corners. Until this draw's set-up is done, nothing is kept.
   const bool keep = std::exchange(scratch.kept, false) && scratch.vertexCount == vertexCount &&
                     SameBytes(&scratch.viewport, &state.viewport, sizeof state.viewport);
-  const int current = 1 - scratch.last;
+  const bool keyed = std::exchange(scratch.keyed, false);
+  const bool sameStage = keep && key && keyed && scratch.keyState == key->state &&
+                         scratch.keyVertices.size() == key->vertices.size() &&
+                         SameBytes(scratch.keyVertices.data(), key->vertices.data(), key->vertices.size());
+  const int current = sameStage ? scratch.last : 1 - scratch.last;
   const ClipVertex* previous = scratch.vertices[scratch.last].data();
   const std::span<ClipVertex> vertices(AtLeast(scratch.vertices[current], vertexCount), vertexCount);
   VertexRecord* records = AtLeast(scratch.records, vertexCount);
@@ -150,7 +161,9 @@ void DrawBands(std::size_t vertexCount, const VertexStage& stage, std::span<cons
   int* used = AtLeast(scratch.used, vertexChunks);
   std::atomic<bool> verticesKept{keep};
   const bool recorded = std::exchange(scratch.recorded, false);
-  ParallelFor(vertexChunks, [&](int chunk) {
+  // (Nothing to shade when the stage is the last draw's: its vertices,
+  // records and corners are as it left them.)
+  if (!sameStage) ParallelFor(vertexChunks, [&](int chunk) {
     const std::size_t begin = static_cast<std::size_t>(chunk) * kVertexChunk;
     const std::size_t end = std::min(vertexCount, begin + kVertexChunk);
     stage(begin, end, vertices.data());
@@ -245,6 +258,11 @@ void DrawBands(std::size_t vertexCount, const VertexStage& stage, std::span<cons
   scratch.width = width;
   scratch.height = height;
   scratch.kept = true;
+  if (key && !sameStage) {
+    scratch.keyState.assign(key->state.begin(), key->state.end());
+    scratch.keyVertices.assign(key->vertices.begin(), key->vertices.end());
+  }
+  scratch.keyed = key != nullptr;
 
   const bool depth = target.depth && (state.depthTest || state.depthWrite);
   const DrawContext cx{state, floats / 4, target.colour->Row(0), target.colour->pitch(),
@@ -313,11 +331,11 @@ void DrawBands(std::size_t vertexCount, const VertexStage& stage, std::span<cons
 }  // namespace
 
 void RasterizeFast(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
-                   RasterState state, const RasterTarget& target, const PixelProgram& program) {
+                   RasterState state, const RasterTarget& target, const PixelProgram& program, const StageKey* key) {
   const int bands = (target.colour->height() + kBandRows - 1) / kBandRows;
   bool bandsStarted = false;
   try {
-    DrawBands(vertexCount, stage, triangles, state, target, program, bands, bandsStarted);
+    DrawBands(vertexCount, stage, key, triangles, state, target, program, bands, bandsStarted);
   } catch (...) {
     // The fills asked for are done even by a draw that fails before its
     // bands (each band fills its rows first, whatever it throws).

@@ -146,6 +146,6 @@ void ShadePixel(const TriangleSetup& t, int px, int py, std::int64_t e0, std::in
                 const RasterState& state, const RasterTarget& target, const PixelProgram& program);
 
 void RasterizeFast(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
-                   RasterState state, const RasterTarget& target, const PixelProgram& program);
+                   RasterState state, const RasterTarget& target, const PixelProgram& program, const StageKey* key);
 
 }  // namespace platform::d3d9

@@ -205,13 +205,15 @@ int UsedVaryingFloats(std::span<const ClipVertex> vertices) {
 }
 
 void Rasterize(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
-               RasterState state, const RasterTarget& target, const PixelProgram& program, RenderPath path) {
+               RasterState state, const RasterTarget& target, const PixelProgram& program, RenderPath path,
+               const StageKey* key) {
   const IeeeFloatControl control;
 #if defined(__SSE2__)
   if (path == RenderPath::Fast)
-    return RasterizeFast(vertexCount, stage, triangles, state, target, program);
+    return RasterizeFast(vertexCount, stage, triangles, state, target, program, key);
 #else
   (void)path;  // the fast path is written for SSE2
+  (void)key;
 #endif
   if (target.colourFill) FillRows(*target.colour, 0, target.colour->height(), *target.colourFill);
   if (target.depthFill) FillRows(*target.depth, 0, target.depth->height(), *target.depthFill);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/d3d9/D3DControl.h"
 #include "platform/d3d9/Image.h"
@@ -49,10 +50,21 @@ struct RasterTarget {
 // ranges that do not overlap.
 using VertexStage = std::function<void(std::size_t begin, std::size_t end, ClipVertex* out)>;
 
+// What decides a draw's vertex stage, when its program can tell
+// (VertexProgram::StateKey): the stages of two draws with the same state and
+// the same vertex bytes shade the same vertices.
+struct StageKey {
+  std::vector<std::uint8_t> state;          // the program's key, then how vertices are read
+  std::span<const std::uint8_t> vertices;  // the bytes the stage reads
+};
+
 // Draws `triangles` of the `vertexCount` vertices that `stage` shades; the
-// state's varyingFloats is found from the shaded vertices.
+// state's varyingFloats is found from the shaded vertices. `key`, when not
+// null, is what decides the stage (the fast path shades again only when it
+// changed).
 void Rasterize(std::size_t vertexCount, const VertexStage& stage, std::span<const Triangle> triangles,
-               RasterState state, const RasterTarget& target, const PixelProgram& program, RenderPath path);
+               RasterState state, const RasterTarget& target, const PixelProgram& program, RenderPath path,
+               const StageKey* key = nullptr);
 
 // The varying floats that any of `vertices` sets, in whole varyings of 4.
 int UsedVaryingFloats(std::span<const ClipVertex> vertices);

@@ -7,6 +7,7 @@
 //
 // The vector types are those of the HLSL vocabulary (platform/d3dx9/hlsl.h adds
 // their arithmetic): components are named x, y, z, w or r, g, b, a.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -116,6 +117,13 @@ class VertexProgram {
  public:
   virtual ~VertexProgram() = default;
   virtual void Run(const VertexInput& in, VertexOutput& out) const = 0;
+  // Appends to `key` bytes that, with its inputs, decide what Run gives now:
+  // two draws whose keys and vertices are the same shade the same outputs.
+  // False, and `key` as it was, for a program that cannot tell.
+  virtual bool StateKey(std::vector<std::uint8_t>& key) const {
+    (void)key;
+    return false;
+  }
 };
 
 class PixelProgram {

@@ -22,7 +22,7 @@ using namespace platform::d3d9;
 using platform::com::ComRef;
 
 // Every parameter keeps 16 floats (a 4 × 4 matrix by rows).
-constexpr std::size_t kParameterFloats = 16;
+constexpr std::size_t kParameterFloats = TwinVertexProgram::kParameterFloats;
 
 struct CreationError {
   Position at;
@@ -213,6 +213,7 @@ class Effect final : public platform::com::RefCounted<ID3DXEffect>, public Track
     int vertexTwin = -1, pixelTwin = -1;
     std::vector<std::pair<int, std::size_t>> bindings;  // register, sampler of the source
     std::vector<const hlsl::Sampler*> pixelReads;
+    std::vector<std::size_t> vertexReads;  // the values of the parameters the vertex function names
   };
   struct TechniquePlan {
     std::vector<PassPlan> passes;
@@ -310,6 +311,9 @@ class Effect final : public platform::com::RefCounted<ID3DXEffect>, public Track
         taken.insert(reg);
         p.bindings.emplace_back(reg, SamplerIndex(s.name));
       }
+      if (pass.vertexShader)
+        for (const std::string& name : description_.ParametersReadBy(pass.vertexShader->function))
+          p.vertexReads.push_back(Parameter(name) * kParameterFloats);
       if (pass.pixelShader)
         for (const std::string& name : description_.SamplersReadBy(pass.pixelShader->function))
           for (const hlsl::Sampler* h : handles_[name]) p.pixelReads.push_back(h);
@@ -319,6 +323,9 @@ class Effect final : public platform::com::RefCounted<ID3DXEffect>, public Track
     return plan;
   }
 
+  std::size_t Parameter(const std::string& name) const {
+    return static_cast<std::size_t>(description_.FindParameter(name) - description_.parameters.data());
+  }
   std::size_t SamplerIndex(const std::string& name) const {
     return static_cast<std::size_t>(description_.FindSampler(name) - description_.samplers.data());
   }
@@ -328,7 +335,8 @@ class Effect final : public platform::com::RefCounted<ID3DXEffect>, public Track
   void Apply(const PassPlan& pass) {
     Device& device = DeviceOf(device_.get());
     Device::Programs programs = device.BoundPrograms();
-    if (pass.vertexTwin >= 0) programs.vertex = std::make_shared<TwinVertexProgram>(state_, pass.vertexTwin);
+    if (pass.vertexTwin >= 0)
+      programs.vertex = std::make_shared<TwinVertexProgram>(state_, pass.vertexTwin, pass.vertexReads);
     if (pass.pixelTwin >= 0)
       programs.pixel = std::make_shared<TwinPixelProgram>(state_, pass.pixelTwin, pass.pixelReads);
     for (const auto& [reg, index] : pass.bindings) {

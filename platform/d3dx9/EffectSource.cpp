@@ -442,20 +442,35 @@ const TechniqueDecl* EffectDescription::FindTechnique(std::string_view name) con
   return FindByName(techniques, name);
 }
 
-std::set<std::string> EffectDescription::SamplersReadBy(std::string_view function) const {
+namespace {
+
+// The identifiers of `function` and of the functions it calls, transitively,
+// that `named` accepts.
+template <class Named>
+std::set<std::string> NamedBy(const EffectDescription& d, std::string_view function, Named named) {
   std::set<std::string> read, visited;
   std::vector<std::string> pending{std::string(function)};
   while (!pending.empty()) {
     std::string name = std::move(pending.back());
     pending.pop_back();
-    const FunctionDecl* f = FindFunction(name);
+    const FunctionDecl* f = d.FindFunction(name);
     if (!f || !visited.insert(name).second) continue;
     for (const std::string& id : f->identifiers) {
-      if (FindSampler(id)) read.insert(id);
-      if (FindFunction(id)) pending.push_back(id);
+      if (named(id)) read.insert(id);
+      if (d.FindFunction(id)) pending.push_back(id);
     }
   }
   return read;
+}
+
+}  // namespace
+
+std::set<std::string> EffectDescription::SamplersReadBy(std::string_view function) const {
+  return NamedBy(*this, function, [&](const std::string& id) { return FindSampler(id) != nullptr; });
+}
+
+std::set<std::string> EffectDescription::ParametersReadBy(std::string_view function) const {
+  return NamedBy(*this, function, [&](const std::string& id) { return FindParameter(id) != nullptr; });
 }
 
 std::string SourceError::Text() const {

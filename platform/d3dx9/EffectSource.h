@@ -108,6 +108,9 @@ struct EffectDescription {
   const TechniqueDecl* FindTechnique(std::string_view name) const;
   // The samplers a function reads, directly or through the functions it calls.
   std::set<std::string> SamplersReadBy(std::string_view function) const;
+  // The parameters (textures included) a function names, directly or through
+  // the functions it calls.
+  std::set<std::string> ParametersReadBy(std::string_view function) const;
 };
 
 struct SourceError {

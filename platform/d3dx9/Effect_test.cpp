@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/testing/DeviceFixture.h"
@@ -346,6 +349,61 @@ TEST_F(Effects, MalformedSourcesFailWithWhereAndWhat) {
     EXPECT_FALSE(effect) << c.source;
     EXPECT_EQ(errors, c.error) << c.source;
   }
+}
+
+// On the fast path a draw takes the vertices the last draw shaded when its
+// vertex function reads the values the last one read, from the same vertex
+// bytes; a parameter it reads or a vertex changed shades them again. Every
+// draw gives the reference path's bytes.
+TEST_F(Effects, AFastDrawShadesItsVerticesAgainWhenWhatTheyAreMadeFromChanged) {
+  auto target = SetTarget(16, 12);
+  auto effect = Create();
+  std::vector<std::uint32_t> gradient;
+  for (std::uint32_t i = 0; i < 16; ++i) gradient.push_back(0xFF000000u | (i * 16) << 16 | (255 - i * 16) << 8 | i);
+  auto video = MakeTexture(4, 4, gradient);
+  auto quad = SetVertices(FullFrameQuad(), kQuadFvf);
+  effect->SetTexture("videoTexture", video.get());
+  effect->SetTechnique("copy");
+  D3DXMATRIX transform;
+  D3DXMatrixIdentity(&transform);
+  effect->SetMatrix("gWorldViewProj", &transform);
+  auto draw = [&](d3d9::RenderPath path) {
+    d3d9::SetRenderPath(path);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device_->BeginScene();
+    UINT passes = 0;
+    effect->Begin(&passes, D3DXFX_DONOTSAVESTATE);
+    effect->Pass(0);
+    device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    effect->End();
+    device_->EndScene();
+    return ReadBack(target.get());
+  };
+  std::vector<std::uint32_t> last;
+  auto drawChanged = [&](const char* step) {
+    SCOPED_TRACE(step);
+    const auto fast = draw(d3d9::RenderPath::Fast);
+    EXPECT_EQ(fast, draw(d3d9::RenderPath::Reference));
+    EXPECT_NE(fast, last);
+    last = fast;
+  };
+  drawChanged("the first draw");
+  EXPECT_EQ(draw(d3d9::RenderPath::Fast), last);
+  const D3DXVECTOR4 tint(0.5f, 1.0f, 0.25f, 1.0f);
+  effect->SetVector("gTint", &tint);  // read by the pixel function only
+  drawChanged("a tint");
+  transform._11 = 0.5f;
+  transform._22 = 0.75f;
+  effect->SetMatrix("gWorldViewProj", &transform);
+  drawChanged("a transform");
+  auto moved = FullFrameQuad();
+  moved[0].x = -0.25f;
+  void* bytes = nullptr;
+  ASSERT_EQ(quad->Lock(0, 0, &bytes, 0), D3D_OK);
+  std::memcpy(bytes, moved.data(), moved.size() * sizeof moved[0]);
+  quad->Unlock();
+  drawChanged("a vertex");
+  d3d9::SetRenderPath(d3d9::RenderPath::Fast);
 }
 
 TEST_F(Effects, ACompiledFunctionNeedsATwinThatReadsOnlyWhatTheSourceDeclares) {

@@ -1,5 +1,7 @@
 #pragma once
 // An effect's twins as the programs a device runs: what Pass binds.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -25,16 +27,35 @@ struct ProgramState {
   std::vector<float> values;
 };
 
+// `reads`: where the values of the parameters that the twin's function names
+// start, each kParameterFloats long. A twin reads what its function's source
+// reads, so these values and the twin decide its outputs.
 class TwinVertexProgram final : public VertexProgram {
  public:
-  TwinVertexProgram(std::shared_ptr<const ProgramState> state, int twin) : state_(std::move(state)), twin_(twin) {}
+  static constexpr std::size_t kParameterFloats = 16;
+
+  TwinVertexProgram(std::shared_ptr<const ProgramState> state, int twin, std::vector<std::size_t> reads)
+      : state_(std::move(state)), twin_(twin), reads_(std::move(reads)) {}
   void Run(const VertexInput& in, VertexOutput& out) const override {
     state_->set->RunVertex(*state_->program, twin_, in, out);
   }
+  bool StateKey(std::vector<std::uint8_t>& key) const override {
+    const void* identity[2] = {state_->set, state_->program.get()};
+    Append(key, identity, sizeof identity);
+    Append(key, &twin_, sizeof twin_);
+    for (std::size_t at : reads_) Append(key, &state_->values[at], kParameterFloats * sizeof(float));
+    return true;
+  }
 
  private:
+  static void Append(std::vector<std::uint8_t>& key, const void* bytes, std::size_t size) {
+    const auto* b = static_cast<const std::uint8_t*>(bytes);
+    key.insert(key.end(), b, b + size);
+  }
+
   std::shared_ptr<const ProgramState> state_;
   int twin_;
+  std::vector<std::size_t> reads_;
 };
 
 class TwinPixelProgram final : public PixelProgram {
