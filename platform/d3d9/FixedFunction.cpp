@@ -1,5 +1,7 @@
 #include "platform/d3d9/FixedFunction.h"
 
+#include "platform/d3d9/Rasterizer.h"
+
 namespace platform::d3d9 {
 
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
@@ -37,8 +39,8 @@ hlsl::float4 FixedPixelProgram::Run(const PixelInput& in) const {
   return {t.r * d.r, t.g * d.g, t.b * d.b, t.a};
 }
 
-void FixedPixelProgram::RunBlock(const PixelInput* in, hlsl::float4* out, int count) const {
-  for (int i = 0; i < count; ++i) out[i] = FixedPixelProgram::Run(in[i]);
+void FixedPixelProgram::RunBlockToBytes(const PixelInput* in, std::uint32_t* bgra, int count) const {
+  for (int i = 0; i < count; ++i) bgra[i] = ColourBytes(FixedPixelProgram::Run(in[i]));
 }
 
 }  // namespace platform::d3d9

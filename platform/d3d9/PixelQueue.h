@@ -14,23 +14,6 @@
 
 namespace platform::d3d9 {
 
-// The target's four bytes (B, G, R, A) for colour `c`; alpha 255 for a target
-// without alpha.
-[[gnu::always_inline]] inline void WriteColour(std::uint8_t* out, const hlsl::float4& c, bool opaque) {
-  __m128 v = _mm_loadu_ps(&c.x);
-  // ChannelByte: NaN and c <= 0 give 0, c >= 1 gives 255, else c · 255 + 0.5 truncated.
-  __m128i positive = _mm_castps_si128(_mm_cmpgt_ps(v, _mm_setzero_ps()));
-  __m128i full = _mm_castps_si128(_mm_cmpge_ps(v, _mm_set1_ps(1.0f)));
-  __m128i rounded = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
-  rounded = _mm_or_si128(_mm_and_si128(full, _mm_set1_epi32(255)), _mm_andnot_si128(full, rounded));
-  rounded = _mm_and_si128(rounded, positive);
-  rounded = _mm_shuffle_epi32(rounded, _MM_SHUFFLE(3, 0, 1, 2));  // R, G, B, A to B, G, R, A
-  __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(rounded, rounded), rounded);
-  std::uint32_t bgra = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
-  if (opaque) bgra |= 0xFF000000u;
-  std::memcpy(out, &bgra, 4);
-}
-
 // A varying of a pixel with weights b0, b1, b2 and 1/q `scale` from its
 // triangle's corners' varying × 1/q: (b0 · vq0 + b1 · vq1 + b2 · vq2) · scale,
 // in that order (the rows' and a replay's one form).
@@ -95,9 +78,15 @@ class PixelQueue {
   }
 
  private:
+  // The block's colours, as the program makes their bytes, to their pixels;
+  // alpha 255 on a target without alpha.
   void Run() {
-    program_.RunBlock(in_, colour_, count_);
-    for (int i = 0; i < count_; ++i) WriteColour(out_[i], colour_[i], opaque_);
+    program_.RunBlockToBytes(in_, bgra_, count_);
+    const std::uint32_t alpha = opaque_ ? 0xFF000000u : 0;
+    for (int i = 0; i < count_; ++i) {
+      const std::uint32_t bytes = bgra_[i] | alpha;
+      std::memcpy(out_[i], &bytes, 4);
+    }
     count_ = 0;
   }
 
@@ -162,7 +151,7 @@ class PixelQueue {
   bool opaque_;
   int count_ = 0;
   PixelInput in_[kSize];
-  hlsl::float4 colour_[kSize];
+  std::uint32_t bgra_[kSize];
   std::uint8_t* out_[kSize];
   QueueRecord* record_ = nullptr;
   const std::uint8_t* base_ = nullptr;

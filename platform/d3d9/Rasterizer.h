@@ -6,6 +6,10 @@
 // 8-bit write); the fast path computes the same steps with the same
 // operations four pixels at a time and shades pixels in blocks, so the
 // result is the same bytes.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -76,6 +80,28 @@ inline std::uint8_t ChannelByte(float c) {
   if (c >= 1.0f) return 255;
   return static_cast<std::uint8_t>(c * 255.0f + 0.5f);
 }
+
+// The target's four bytes for colour `c` as one value (B, G, R, A in memory
+// order): each channel as ChannelByte makes it.
+#if defined(__SSE2__)
+inline std::uint32_t ColourBytes(const hlsl::float4& c) {
+  __m128 v = _mm_loadu_ps(&c.x);
+  // ChannelByte: NaN and c <= 0 give 0, c >= 1 gives 255, else c · 255 + 0.5 truncated.
+  __m128i positive = _mm_castps_si128(_mm_cmpgt_ps(v, _mm_setzero_ps()));
+  __m128i full = _mm_castps_si128(_mm_cmpge_ps(v, _mm_set1_ps(1.0f)));
+  __m128i rounded = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+  rounded = _mm_or_si128(_mm_and_si128(full, _mm_set1_epi32(255)), _mm_andnot_si128(full, rounded));
+  rounded = _mm_and_si128(rounded, positive);
+  rounded = _mm_shuffle_epi32(rounded, _MM_SHUFFLE(3, 0, 1, 2));  // R, G, B, A to B, G, R, A
+  __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(rounded, rounded), rounded);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+}
+#else
+inline std::uint32_t ColourBytes(const hlsl::float4& c) {
+  return ChannelByte(c.b) | std::uint32_t{ChannelByte(c.g)} << 8 | std::uint32_t{ChannelByte(c.r)} << 16 |
+         std::uint32_t{ChannelByte(c.a)} << 24;
+}
+#endif
 
 // A D16 depth value: NaN is 0, clamped to [0, 1], quantised to 16 bits.
 inline std::uint16_t DepthValue(float z) {

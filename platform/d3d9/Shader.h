@@ -130,11 +130,10 @@ class PixelProgram {
  public:
   virtual ~PixelProgram() = default;
   virtual hlsl::float4 Run(const PixelInput& in) const = 0;
-  // out[i] = Run(in[i]) for i < count: the fast render path shades pixels in
-  // blocks, so that a program can take a block with one call.
-  virtual void RunBlock(const PixelInput* in, hlsl::float4* out, int count) const {
-    for (int i = 0; i < count; ++i) out[i] = Run(in[i]);
-  }
+  // bgra[i] = the target's bytes of Run(in[i]) (ColourBytes, Rasterizer.h)
+  // for i < count: the fast render path shades pixels in blocks, so that a
+  // program can take a block with one call and write its colours as bytes.
+  virtual void RunBlockToBytes(const PixelInput* in, std::uint32_t* bgra, int count) const;
   // The sampler registers the program reads now (a draw refuses a target that
   // one of them shows).
   virtual std::vector<const SamplerUnit*> SamplersRead() const = 0;

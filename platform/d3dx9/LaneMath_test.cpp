@@ -221,6 +221,67 @@ TEST(LaneMath, EveryLaneOfEveryWidthIsTheOneLaneResult) {
   }
 }
 
+// The target's bytes of colours made W at a time (ColourBytesOf), whose four
+// channels are x[i], x[i + 1], x[i + 2], x[i + 3] (wrapping at the end).
+template <int W>
+ZORAL_LANE void ColourBytesWide(const float* x, int n, std::uint32_t* out) {
+  for (int i = 0; i < n; i += W) {
+    vec4<FloatLanes<W>> c;
+    for (int j = 0; j < W; ++j) {
+      c.x.v[j] = x[i + j];
+      c.y.v[j] = x[(i + j + 1) % n];
+      c.z.v[j] = x[(i + j + 2) % n];
+      c.w.v[j] = x[(i + j + 3) % n];
+    }
+    const IntLanes<W> bytes = ColourBytesOf(c);
+    std::memcpy(out + i, &bytes.v, sizeof bytes.v);
+  }
+}
+__attribute__((flatten)) void ColourBytesPortable(const float* x, int n, std::uint32_t* out) {
+  ColourBytesWide<4>(x, n, out);
+}
+__attribute__((flatten, target("sse4.2"))) void ColourBytesSse4(const float* x, int n, std::uint32_t* out) {
+  ColourBytesWide<4>(x, n, out);
+}
+__attribute__((flatten, target("avx2"))) void ColourBytesAvx2(const float* x, int n, std::uint32_t* out) {
+  ColourBytesWide<8>(x, n, out);
+}
+__attribute__((flatten, target("avx512f,avx512dq,avx512bw,avx512vl"))) void ColourBytesAvx512(const float* x, int n,
+                                                                                             std::uint32_t* out) {
+  ColourBytesWide<16>(x, n, out);
+}
+
+// Colours made into bytes in the lanes are ChannelByte of each channel, in
+// B, G, R, A order, for the special values and on both sides of every
+// rounding boundary (k + 0.5) / 255.
+TEST(LaneMath, ColourBytesOfEveryWidthAreChannelBytes) {
+  std::vector<float> x = LaneInputs();
+  for (int k = 0; k < 256; ++k) {
+    const float boundary = (static_cast<float>(k) + 0.5f) / 255.0f;
+    x.insert(x.end(), {boundary, std::nextafter(boundary, 0.0f), std::nextafter(boundary, 2.0f)});
+  }
+  x.insert(x.end(), {std::nextafter(1.0f, 0.0f), std::nextafter(1.0f, 2.0f)});
+  while (x.size() % 16) x.push_back(0.25f);
+  const int n = static_cast<int>(x.size());
+  std::vector<std::uint32_t> wide(x.size());
+  for (LaneIsa isa : AvailableLaneIsas()) {
+    switch (isa) {
+      case LaneIsa::Portable: ColourBytesPortable(x.data(), n, wide.data()); break;
+      case LaneIsa::Sse4: ColourBytesSse4(x.data(), n, wide.data()); break;
+      case LaneIsa::Avx2: ColourBytesAvx2(x.data(), n, wide.data()); break;
+      case LaneIsa::Avx512: ColourBytesAvx512(x.data(), n, wide.data()); break;
+      default: continue;
+    }
+    for (int i = 0; i < n; ++i) {
+      const float r = x[i], g = x[(i + 1) % n], b = x[(i + 2) % n], a = x[(i + 3) % n];
+      const std::uint32_t want = d3d9::ChannelByte(b) | std::uint32_t{d3d9::ChannelByte(g)} << 8 |
+                                 std::uint32_t{d3d9::ChannelByte(r)} << 16 | std::uint32_t{d3d9::ChannelByte(a)} << 24;
+      ASSERT_EQ(wide[i], want) << LaneIsaName(isa) << ": " << r << ", " << g << ", " << b << ", " << a;
+      ASSERT_EQ(d3d9::ColourBytes({r, g, b, a}), want) << r << ", " << g << ", " << b << ", " << a;
+    }
+  }
+}
+
 // AllZero of W lanes on its width's set and in the straightforward form:
 // out[b] for the lanes at words + b · W.
 template <int W>

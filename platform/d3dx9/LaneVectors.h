@@ -277,6 +277,24 @@ ZORAL_LANE void Scatter(const vec4<FloatLanes<W>>& c, float4* out, int count) {
   }
 }
 
+// ChannelByte of every lane: NaN and c <= 0 give 0, c >= 1 gives 255, else
+// c · 255 + 0.5 truncated. The lane is first made 0 unless c > 0, then 1
+// unless below 1, so that every lane converts a value in [0.5, 255.5]. (Each
+// select takes one comparison: masks combined cost AVX-512 a scalar compare
+// a lane.)
+template <int W>
+ZORAL_LANE IntLanes<W> ChannelBytes(FloatLanes<W> c) {
+  const FloatLanes<W> zero(0.0f), one(1.0f);
+  const FloatLanes<W> positive = Select(c > zero, c, zero);
+  const FloatLanes<W> clamped = Select(positive < one, positive, one);
+  return IntegerOf(clamped * FloatLanes<W>(255.0f) + FloatLanes<W>(0.5f));
+}
+// The target's bytes of W colours, ColourBytes a lane: B, G, R, A in memory order.
+template <int W>
+ZORAL_LANE IntLanes<W> ColourBytesOf(const vec4<FloatLanes<W>>& c) {
+  return ChannelBytes(c.z) | ChannelBytes(c.y) << 8 | ChannelBytes(c.x) << 16 | ChannelBytes(c.w) << 24;
+}
+
 // tex2D of one lane: the read the float program makes (SampleFor).
 ZORAL_LANE float4 SampleLanes(const d3d9::SamplerRead* read, const d3d9::SamplerUnit* unit, vec2<float> uv) {
   return d3d9::SampleFor(read, unit, uv.x, uv.y);

@@ -58,6 +58,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/d3d9/Rasterizer.h"
 #include "platform/d3d9/SampleInline.h"
 #include "platform/d3d9/Shader.h"
 #include "platform/d3dx9/LaneIsa.h"
@@ -387,8 +388,8 @@ class TwinSet {
   virtual const std::vector<Twin>& twins() const = 0;
   virtual void RunVertex(const Program& program, int twin, const VertexInput& in, VertexOutput& out) const = 0;
   virtual float4 RunPixel(const Program& program, int twin, const PixelInput& in) const = 0;
-  // out[i] = RunPixel(program, twin, in[i]) for i < count.
-  virtual void RunPixelBlock(const Program& program, int twin, const PixelInput* in, float4* out,
+  // bgra[i] = the target's bytes of RunPixel(program, twin, in[i]) for i < count.
+  virtual void RunPixelBlock(const Program& program, int twin, const PixelInput* in, std::uint32_t* bgra,
                              int count) const = 0;
 };
 
@@ -398,33 +399,34 @@ ZORAL_API void UnregisterTwinSet(const TwinSet* set);
 
 // A block of pixels through a twin written over lanes, W at a time: L()(p,
 // lanes) runs the twin. The lanes past the block's end repeat its last pixel.
+// Each colour's bytes are made in the lanes (ColourBytesOf).
 template <int W, class P, class L>
-ZORAL_LANE void RunLanes(const P& program, const PixelInput* in, float4* out, int count) {
+ZORAL_LANE void RunLanes(const P& program, const PixelInput* in, std::uint32_t* bgra, int count) {
   for (int i = 0; i < count; i += W) {
     const int n = count - i < W ? count - i : W;
     PixelLanes<FloatLanes<W>> lanes;
     Gather(in + i, n, lanes);
-    const vec4<FloatLanes<W>> c = L()(program, lanes);
-    Scatter(c, out + i, n);
+    const IntLanes<W> bytes = ColourBytesOf(L()(program, lanes));
+    __builtin_memcpy(bgra + i, &bytes.v, static_cast<std::size_t>(n) * 4);
   }
 }
 // The same, compiled for each instruction set (every call inlined, so that
 // the lanes stay in the set's registers).
 template <class P, class L>
-__attribute__((flatten)) void LanesPortable(const P& p, const PixelInput* in, float4* out, int count) {
+__attribute__((flatten)) void LanesPortable(const P& p, const PixelInput* in, std::uint32_t* out, int count) {
   RunLanes<4, P, L>(p, in, out, count);
 }
 template <class P, class L>
-__attribute__((flatten, target("sse4.2"))) void LanesSse4(const P& p, const PixelInput* in, float4* out, int count) {
+__attribute__((flatten, target("sse4.2"))) void LanesSse4(const P& p, const PixelInput* in, std::uint32_t* out, int count) {
   RunLanes<4, P, L>(p, in, out, count);
 }
 template <class P, class L>
-__attribute__((flatten, target("avx2"))) void LanesAvx2(const P& p, const PixelInput* in, float4* out, int count) {
+__attribute__((flatten, target("avx2"))) void LanesAvx2(const P& p, const PixelInput* in, std::uint32_t* out, int count) {
   RunLanes<8, P, L>(p, in, out, count);
 }
 template <class P, class L>
 __attribute__((flatten, target("avx512f,avx512dq,avx512bw,avx512vl"))) void LanesAvx512(
-    const P& p, const PixelInput* in, float4* out, int count) {
+    const P& p, const PixelInput* in, std::uint32_t* out, int count) {
   RunLanes<16, P, L>(p, in, out, count);
 }
 
@@ -432,7 +434,7 @@ template <class P>
 struct TwinEntry {
   using VertexFn = VertexOutput (P::*)(const VertexInput&) const;
   using PixelFn = float4 (P::*)(const PixelInput&) const;
-  using PixelBlockFn = void (*)(const P&, const PixelInput*, float4*, int);
+  using PixelBlockFn = void (*)(const P&, const PixelInput*, std::uint32_t*, int);
   using PixelOneFn = float4 (*)(const P&, const PixelInput&);
   TwinEntry(const char* n, VertexFn f) : name(n), vertex(f) {}
   TwinEntry(const char* n, PixelFn f) : name(n), pixel(f) {}
@@ -470,8 +472,8 @@ struct TwinEntry {
   // The twin inlined into the loop, so that one pixel's work overlaps the
   // next one's.
   template <PixelFn F>
-  [[gnu::flatten]] static void PixelBlock(const P& program, const PixelInput* in, float4* out, int count) {
-    for (int i = 0; i < count; ++i) out[i] = (program.*F)(in[i]);
+  [[gnu::flatten]] static void PixelBlock(const P& program, const PixelInput* in, std::uint32_t* bgra, int count) {
+    for (int i = 0; i < count; ++i) bgra[i] = d3d9::ColourBytes((program.*F)(in[i]));
   }
   const char* name;
   VertexFn vertex = nullptr;
@@ -511,12 +513,12 @@ class TwinRegistration final : public TwinSet {
     if (e.pixelOne) return e.pixelOne(static_cast<const P&>(program), in);
     return (static_cast<const P&>(program).*e.pixel)(in);
   }
-  void RunPixelBlock(const Program& program, int twin, const PixelInput* in, float4* out,
+  void RunPixelBlock(const Program& program, int twin, const PixelInput* in, std::uint32_t* bgra,
                      int count) const override {
     const TwinEntry<P>& e = entries_[twin];
-    if (e.pixelOne) return e.laneBlock[static_cast<int>(CurrentLaneIsa())](static_cast<const P&>(program), in, out, count);
-    if (e.pixelBlock) return e.pixelBlock(static_cast<const P&>(program), in, out, count);
-    for (int i = 0; i < count; ++i) out[i] = (static_cast<const P&>(program).*e.pixel)(in[i]);
+    if (e.pixelOne) return e.laneBlock[static_cast<int>(CurrentLaneIsa())](static_cast<const P&>(program), in, bgra, count);
+    if (e.pixelBlock) return e.pixelBlock(static_cast<const P&>(program), in, bgra, count);
+    for (int i = 0; i < count; ++i) bgra[i] = d3d9::ColourBytes((static_cast<const P&>(program).*e.pixel)(in[i]));
   }
 
  private:
