@@ -4,7 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 #include <strings.h>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3dx9/EffectLexer.h"
@@ -445,19 +448,24 @@ const TechniqueDecl* EffectDescription::FindTechnique(std::string_view name) con
 namespace {
 
 // The identifiers of `function` and of the functions it calls, transitively,
-// that `named` accepts.
+// that `named` accepts. The functions are looked up by name through an index,
+// so that a long chain of calls costs its length, not its length squared.
 template <class Named>
 std::set<std::string> NamedBy(const EffectDescription& d, std::string_view function, Named named) {
-  std::set<std::string> read, visited;
-  std::vector<std::string> pending{std::string(function)};
+  std::unordered_map<std::string_view, const FunctionDecl*> functions;
+  for (const FunctionDecl& f : d.functions) functions.emplace(f.name, &f);
+  std::set<std::string> read;
+  std::unordered_set<const FunctionDecl*> visited;
+  std::vector<const FunctionDecl*> pending;
+  if (auto it = functions.find(function); it != functions.end()) pending.push_back(it->second);
   while (!pending.empty()) {
-    std::string name = std::move(pending.back());
+    const FunctionDecl* f = pending.back();
     pending.pop_back();
-    const FunctionDecl* f = d.FindFunction(name);
-    if (!f || !visited.insert(name).second) continue;
+    if (!visited.insert(f).second) continue;
     for (const std::string& id : f->identifiers) {
       if (named(id)) read.insert(id);
-      if (d.FindFunction(id)) pending.push_back(id);
+      if (auto it = functions.find(id); it != functions.end() && !visited.count(it->second))
+        pending.push_back(it->second);
     }
   }
   return read;

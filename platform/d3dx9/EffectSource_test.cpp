@@ -82,6 +82,21 @@ technique medianfilter {
   EXPECT_EQ(d.FindFunction("Median")->returnType, "float4");
 }
 
+// What a function reads is found through the functions it calls, parameters
+// as samplers; a cycle of calls (no program can run one) ends the walk.
+TEST(EffectSource, WhatAFunctionReadsIsFoundThroughItsCalls) {
+  const EffectDescription d = Read(R"(float a; float b; float c; sampler s;
+float G();
+float F() { return G() + a; }
+float G() { return F() + b + tex2D(s, float2(0, 0)).x; }
+float H() { return c; }
+)");
+  EXPECT_EQ(d.ParametersReadBy("F"), (std::set<std::string>{"a", "b"}));
+  EXPECT_EQ(d.SamplersReadBy("F"), std::set<std::string>{"s"});
+  EXPECT_EQ(d.ParametersReadBy("H"), std::set<std::string>{"c"});
+  EXPECT_TRUE(d.ParametersReadBy("Missing").empty());
+}
+
 TEST(EffectSource, ConditionalsAndMacrosChooseTheText) {
   constexpr char kSource[] = R"(
 #ifndef __GLSLANG__
