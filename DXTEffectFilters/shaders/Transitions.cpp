@@ -78,7 +78,9 @@ vec4<F> Transitions::FlipPS(const PixelLanes<F>& in) const {
   vec2<F> texA = in.TexCoord[0].xy();
   vec2<F> texB = in.TexCoord[1].xy();
   F flag = in.TexCoord[2].x;
-  return lerp(tex2D(videoSamplerA, texA), tex2D(videoSamplerB, texB), flag);
+  // lerp(tex2D(videoSamplerA, texA), tex2D(videoSamplerB, texB), flag); the
+  // front (flag 0 everywhere) does not read B.
+  return lerpOfReads(videoSamplerA, texA, videoSamplerB, texB, flag);
 }
 
 VertexOutput Transitions::RippleDissolveVS(const VertexInput& in) const {
@@ -207,7 +209,9 @@ vec4<F> Transitions::RippleWipePS(const PixelLanes<F>& in) const {
   F wipe = in.TexCoord[4].x;
   vec3<F> L = normalize(light);
   vec3<F> H = normalize(halfway);
-  vec4<F> colour = lerp(tex2D(videoSamplerA, tex), tex2D(videoSamplerB, tex), wipe);
+  // lerp(tex2D(videoSamplerA, tex), tex2D(videoSamplerB, tex), wipe); where
+  // the front has not arrived (wipe 0 everywhere) B is not read.
+  vec4<F> colour = lerpOfReads(videoSamplerA, tex, videoSamplerB, tex, wipe);
   F diffuse = dot(normal, L);
   F specular = pow(dot(normal, H), 32.0f);
   colour = vec4<F>(colour.rgb() * (0.5f * diffuse + 0.75f * specular), colour.a);

@@ -184,6 +184,7 @@ TEST_F(TransitionTechniques, TheFastPathMatchesTheReferencePathOnEveryTechnique)
   };
   const Technique techniques[] = {
       {"flipTx", [](TransitionRenderer& r, float a) { return r.SetHorizontalFlipParams(0.3f, a); }},
+      {"flipTx", [](TransitionRenderer& r, float a) { return r.SetVerticalFlipParams(0.7f, a); }},
       {"ripple", [](TransitionRenderer& r, float a) { return r.SetRippleDissolveParams(0.4f, a, 0, 0, 0.3f, -0.2f, 0.5f); }},
       {"waterydissolve",
        [&](TransitionRenderer& r, float a) {

@@ -301,6 +301,23 @@ ZORAL_LANE vec4<F> tex2D(const Sampler& s, vec2<F> uv) {
   return SampleLanes(s.read(), s.unit(), uv);
 }
 
+// lerp(tex2D(a, uvA), tex2D(b, uvB), t), with b not read where every lane's t
+// is 0 on a draw that reads both textures' bytes inline (the fast path): the
+// lerp is then the read of a, since a + (b − a) · ±0 is a for the finite
+// texels (and border colours) of bytes, none of which is −0.
+[[gnu::always_inline]] inline bool EveryLaneZero(float t) { return t == 0.0f; }
+template <int W>
+ZORAL_LANE bool EveryLaneZero(FloatLanes<W> t) {
+  return AllOf(t == FloatLanes<W>(0.0f));
+}
+template <class F>
+ZORAL_LANE vec4<F> lerpOfReads(const Sampler& a, vec2<F> uvA, const Sampler& b, vec2<F> uvB, F t) {
+  const vec4<F> fromA = tex2D(a, uvA);
+  const bool bytesInline = a.read() && a.read()->inlineReads && b.read() && b.read()->inlineReads;
+  if (bytesInline && EveryLaneZero(t)) return fromA;
+  return lerp(fromA, tex2D(b, uvB), t);
+}
+
 // The base of a module's program class: it lists the uniforms and samplers
 // its members declare, in declaration order. Twins must not change the
 // program: they run on several threads at once.
@@ -357,6 +374,7 @@ class Program {
   ZORAL_HLSL_MEMBER(distance)
   ZORAL_HLSL_MEMBER(mul)
   ZORAL_HLSL_MEMBER(tex2D)
+  ZORAL_HLSL_MEMBER(lerpOfReads)
   // A branch of a twin written over lanes: per lane, m ? a : b.
   ZORAL_HLSL_MEMBER(Select)
 #undef ZORAL_HLSL_MEMBER
