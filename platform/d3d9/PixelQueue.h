@@ -11,6 +11,7 @@
 #include "platform/d3d9/QueueRecord.h"
 #include "platform/d3d9/RasterFast.h"
 #include "platform/d3d9/Rasterizer.h"
+#include "platform/d3d9/WeightedInputs.h"
 
 namespace platform::d3d9 {
 
@@ -26,8 +27,13 @@ class PixelQueue {
  public:
   static constexpr int kSize = 64;
 
-  PixelQueue(const PixelProgram& program, const Image& colour)
-      : program_(program), opaque_(colour.format() == D3DFMT_X8R8G8B8) {}
+  // A queue of pixels with `varyings` varyings: with more than one, each is
+  // queued by its triangle and weights (AddWeighted) and its inputs are made
+  // a block at a time before the block is shaded.
+  PixelQueue(const PixelProgram& program, const Image& colour, int varyings)
+      : program_(program),
+        opaque_(colour.format() == D3DFMT_X8R8G8B8),
+        weighted_(varyings > 1 ? WeightedInputsFor(varyings) : nullptr) {}
 
   PixelQueue(const PixelQueue&) = delete;
   PixelQueue& operator=(const PixelQueue&) = delete;
@@ -37,6 +43,13 @@ class PixelQueue {
   PixelInput& Add(std::uint8_t* out) {
     out_[count_] = out;
     return in_[count_++];
+  }
+  // The next pixel, whose colour goes to `out`, by its triangle and weights
+  // (b0, b1, b2, 1/q), on a queue of more than one varying.
+  void AddWeighted(std::uint8_t* out, const FastTriangle& t, __m128 weights) {
+    out_[count_] = out;
+    triangles_[count_] = &t;
+    weights_[count_++] = weights;
   }
   bool Full() const { return count_ == kSize; }
 
@@ -50,30 +63,18 @@ class PixelQueue {
     record_ = &record;
     base_ = base;
   }
-  bool Recording() const { return record_ != nullptr && record_->byWeights; }
-  // The triangle of the pixel added last and its weights (b0, b1, b2, 1/q).
-  void Note(const FastTriangle& t, __m128 weights) {
-    triangles_[count_ - 1] = &t;
-    weights_[count_ - 1] = weights;
-  }
 
   // Queues the pixels of a whole record again, with their first `varyings`
   // varyings, their colours going to the same offsets from `base`.
   void Replay(const QueueRecord& record, int varyings, std::uint8_t* base) {
     if (!record.byWeights) return ReplayInputs(record, varyings, base);
-    switch (varyings) {
-      case 0: return ReplayWith<0>(record, base);
-      case 1: return ReplayWith<1>(record, base);
-      case 2: return ReplayWith<2>(record, base);
-      case 3: return ReplayWith<3>(record, base);
-      case 4: return ReplayWith<4>(record, base);
-      default: return ReplayWith<5>(record, base);
-    }
+    ReplayWeighted(record, varyings, base);
   }
 
   [[gnu::noinline]] void Flush() {
     if (count_ == 0) return;
     if (record_) Keep();
+    if (weighted_) weighted_(reinterpret_cast<const float*>(weights_), triangles_, count_, in_);
     Run();
   }
 
@@ -104,24 +105,13 @@ class PixelQueue {
   }
 
   // The varyings made from the weights as the rows made them.
-  template <int kVaryings>
-  void ReplayWith(const QueueRecord& record, std::uint8_t* base) {
-    static_assert(kMaxVaryings == 5);
+  void ReplayWeighted(const QueueRecord& record, int varyings, std::uint8_t* base) {
     Flush();
+    const WeightedInputs inputs = weighted_ ? weighted_ : WeightedInputsFor(varyings);
     for (std::size_t i = 0; i < record.count; i += kSize) {
       const int n = static_cast<int>(std::min<std::size_t>(kSize, record.count - i));
-      for (int k = 0; k < n; ++k) {
-        out_[k] = base + record.offsets[i + k];
-        const FastTriangle& t = *record.triangles[i + k];
-        const __m128 w = _mm_load_ps(record.values + 4 * (i + k));
-        const __m128 b0 = _mm_shuffle_ps(w, w, 0x00), b1 = _mm_shuffle_ps(w, w, 0x55),
-                     b2 = _mm_shuffle_ps(w, w, 0xAA), scale = _mm_shuffle_ps(w, w, 0xFF);
-        #pragma GCC unroll 5
-        for (int j = 0; j < kVaryings; ++j)
-          _mm_storeu_ps(&in_[k].TexCoord[j].x,
-                        Interpolated(b0, b1, b2, scale, _mm_load_ps(t.corner[0]->vq + 4 * j),
-                                     _mm_load_ps(t.corner[1]->vq + 4 * j), _mm_load_ps(t.corner[2]->vq + 4 * j)));
-      }
+      for (int k = 0; k < n; ++k) out_[k] = base + record.offsets[i + k];
+      inputs(record.values + 4 * i, record.triangles + i, n, in_);
       count_ = n;
       Run();
     }
@@ -155,7 +145,8 @@ class PixelQueue {
   std::uint8_t* out_[kSize];
   QueueRecord* record_ = nullptr;
   const std::uint8_t* base_ = nullptr;
-  const FastTriangle* triangles_[kSize];  // while recording
+  WeightedInputs weighted_;
+  const FastTriangle* triangles_[kSize];  // of a queue of pixels added by their weights
   __m128 weights_[kSize];
 };
 

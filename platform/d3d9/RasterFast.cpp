@@ -305,7 +305,7 @@ void DrawBands(std::size_t vertexCount, const VertexStage& stage, const StageKey
   ParallelFor(bands, [&](int b) {
     const int y0 = b * kBandRows, y1 = std::min(y0 + kBandRows, height);
     FillBand(target, y0, y1);
-    PixelQueue queue(program, *target.colour);
+    PixelQueue queue(program, *target.colour, cx.varyings);
     if (replay && queued[b].whole) {
       queue.Replay(queued[b], cx.varyings, cx.colourBits);
       for (int y = y0; depth && y < y1; ++y)

@@ -1,7 +1,9 @@
 // The fast render path's rows of one triangle: the pixels it covers, found
-// exactly from its integer edge functions, and their inputs four pixels at a
+// exactly from its integer edge functions, and their weights four pixels at a
 // time (SSE2), every lane computed by ShadePixel's own operations in its
-// order, so each pixel gets the reference path's values.
+// order, so each pixel gets the reference path's values. The rows make the
+// input of a pixel of one varying; the queue makes those of more varyings
+// from the weights, a block at a time (WeightedInputs.h).
 //
 // A small triangle (edge values within 32 bits) tests every pixel of its
 // bounds four at a time and gathers the covered ones, so that its few pixels
@@ -66,12 +68,7 @@ class Rows {
  public:
   Rows(const FastTriangle& t, const DrawContext& cx, PixelQueue& queue) : t_(t), cx_(cx), queue_(queue) {
     const Corner &c0 = *t.corner[0], &c1 = *t.corner[1], &c2 = *t.corner[2];
-    #pragma GCC unroll 5
-    for (int j = 0; j < kVaryings; ++j) {
-      vq_[0][j] = _mm_load_ps(c0.vq + 4 * j);
-      vq_[1][j] = _mm_load_ps(c1.vq + 4 * j);
-      vq_[2][j] = _mm_load_ps(c2.vq + 4 * j);
-    }
+    if constexpr (kVaryings == 1) vq_[0] = _mm_load_ps(c0.vq), vq_[1] = _mm_load_ps(c1.vq), vq_[2] = _mm_load_ps(c2.vq);
     z_[0] = _mm_set1_ps(c0.z), z_[1] = _mm_set1_ps(c1.z), z_[2] = _mm_set1_ps(c2.z);
     q_[0] = _mm_set1_ps(c0.q), q_[1] = _mm_set1_ps(c1.q), q_[2] = _mm_set1_ps(c2.q);
   }
@@ -239,19 +236,22 @@ class Rows {
 
   template <int kLane>
   [[gnu::always_inline]] void Queue(const __m128 (&b)[3], __m128 rq, std::int32_t colour) {
-    PixelInput& in = queue_.Add(cx_.colourBits + colour);
     const __m128 b0 = Lane<kLane>(b[0]), b1 = Lane<kLane>(b[1]), b2 = Lane<kLane>(b[2]), scale = Lane<kLane>(rq);
-    #pragma GCC unroll 5
-    for (int j = 0; j < kVaryings; ++j)
-      _mm_storeu_ps(&in.TexCoord[j].x, Interpolated(b0, b1, b2, scale, vq_[0][j], vq_[1][j], vq_[2][j]));
-    if (queue_.Recording()) queue_.Note(t_, _mm_movelh_ps(_mm_unpacklo_ps(b0, b1), _mm_unpacklo_ps(b2, scale)));
+    if constexpr (kVaryings > 1) {
+      // (The queue makes the inputs of a block at once.)
+      queue_.AddWeighted(cx_.colourBits + colour, t_, _mm_movelh_ps(_mm_unpacklo_ps(b0, b1), _mm_unpacklo_ps(b2, scale)));
+    } else {
+      PixelInput& in = queue_.Add(cx_.colourBits + colour);
+      if constexpr (kVaryings == 1)
+        _mm_storeu_ps(&in.TexCoord[0].x, Interpolated(b0, b1, b2, scale, vq_[0], vq_[1], vq_[2]));
+    }
     if (queue_.Full()) queue_.Flush();
   }
 
   const FastTriangle& t_;
   const DrawContext& cx_;
   PixelQueue& queue_;
-  __m128 vq_[3][kVaryings > 0 ? kVaryings : 1];
+  __m128 vq_[3];  // the corners' varying × 1/q, of one varying
   __m128 z_[3], q_[3];
 };
 
