@@ -128,10 +128,11 @@ Corner CornerOf(const TriangleSetup& t, int i, int floats) {
 }
 
 // Rows y0 .. y1 - 1 of the target given the fills it asks for, and the
-// depth surface's rows below the colour's with the last band.
-void FillBand(const RasterTarget& target, int y0, int y1) {
+// depth surface's rows below the colour's with the last band; not the depth
+// when `depthCopied`, whose rows the band takes whole from its record.
+void FillBand(const RasterTarget& target, int y0, int y1, bool depthCopied) {
   if (target.colourFill) FillRows(*target.colour, y0, y1, *target.colourFill);
-  if (!target.depthFill) return;
+  if (!target.depthFill || depthCopied) return;
   if (y1 == target.colour->height()) y1 = target.depth->height();
   FillRows(*target.depth, y0, y1, *target.depthFill);
 }
@@ -304,12 +305,14 @@ void DrawBands(std::size_t vertexCount, const VertexStage& stage, const StageKey
   bandsStarted = true;
   ParallelFor(bands, [&](int b) {
     const int y0 = b * kBandRows, y1 = std::min(y0 + kBandRows, height);
-    FillBand(target, y0, y1);
+    const bool replayed = replay && queued[b].whole;
+    FillBand(target, y0, y1, replayed && depth && target.depth->height() == target.colour->height());
     PixelQueue queue(program, *target.colour, cx.varyings);
-    if (replay && queued[b].whole) {
-      queue.Replay(queued[b], cx.varyings, cx.colourBits);
+    if (replayed) {
+      // The depth first, so that it is the draw's whatever the pixels throw.
       for (int y = y0; depth && y < y1; ++y)
         std::memcpy(target.depth->Row(y), &queued[b].depthRows[(y - y0) * depthRowBytes], depthRowBytes);
+      queue.Replay(queued[b], cx.varyings, cx.colourBits);
       return;
     }
     if (record) queue.RecordInto(queued[b], cx.colourBits);
@@ -339,7 +342,7 @@ void RasterizeFast(std::size_t vertexCount, const VertexStage& stage, std::span<
   } catch (...) {
     // The fills asked for are done even by a draw that fails before its
     // bands (each band fills its rows first, whatever it throws).
-    if (!bandsStarted) FillBand(target, 0, target.colour->height());
+    if (!bandsStarted) FillBand(target, 0, target.colour->height(), false);
     throw;
   }
 }

@@ -749,7 +749,8 @@ std::vector<SceneVertex> Grid(int columns, int rows, float layerTop, float layer
 // kept pixels' room and bands beyond it (the second layer's), pixels kept by
 // their inputs (one varying) and by their weights (more), depth cleared to
 // one value or another, by a clear left pending or not, each depth test and
-// write, and none; triangles drawn after onto the depth left show it.
+// write, and none; triangles drawn after onto the depth left, where they lie
+// in front of it and where behind, show it.
 TEST_F(RenderPaths, DrawsThatRepeatASetUpGiveTheirOwnBytes) {
   auto first = Target(130, 67, D3DFMT_A8R8G8B8, true);
   auto other = Target(130, 67, D3DFMT_X8R8G8B8, true);
@@ -773,6 +774,7 @@ TEST_F(RenderPaths, DrawsThatRepeatASetUpGiveTheirOwnBytes) {
     std::function<void()> make;
     const char* technique = "hash";
     bool acrossAfter = false;
+    bool acrossBehind = false;  // the triangles after drawn where they lie behind the depth
   };
   const Step steps[] = {
       {"none: the first draw", [] {}},
@@ -797,6 +799,10 @@ TEST_F(RenderPaths, DrawsThatRepeatASetUpGiveTheirOwnBytes) {
          device_->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
          device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
        }},
+      {"nothing, then triangles drawn behind the depth left", [] {}, "hash", true, true},
+      {"nothing", [] {}},
+      {"nothing", [] {}},
+      {"nothing", [] {}},
       {"nothing, then triangles drawn onto the depth left", [] {}, "hash", true},
       {"the depth cleared by a rectangle (no clear left pending)", [&] { clearByRectangle = true; }},
       {"nothing", [] {}},
@@ -830,7 +836,9 @@ TEST_F(RenderPaths, DrawsThatRepeatASetUpGiveTheirOwnBytes) {
       if (step.acrossAfter) {
         device_->SetStreamSource(0, across.get(), 0, sizeof(SceneVertex));
         device_->SetFVF(kSceneFvf);
+        if (step.acrossBehind) device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_GREATER);
         EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 200), D3D_OK);
+        if (step.acrossBehind) device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
       }
       effect_->End();
       device_->EndScene();
