@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "platform/d3d9/Call.h"
@@ -34,15 +35,24 @@ Image::Image(D3DFORMAT format, UINT width, UINT height) : format_(format) {
 void Image::Free::operator()(std::uint8_t* bytes) const { std::free(bytes); }
 
 void FillRows(Image& image, int y0, int y1, std::uint32_t value) {
-  for (int y = y0; y < y1; ++y) {
-    if (BytesPerPixel(image.format()) == 4) {
-      auto* row = reinterpret_cast<std::uint32_t*>(image.Row(y));
-      std::fill(row, row + image.width(), value);
-    } else {
-      auto* row = reinterpret_cast<std::uint16_t*>(image.Row(y));
-      std::fill(row, row + image.width(), static_cast<std::uint16_t>(value));
-    }
+  if (y0 >= y1) return;
+  // The first row's first pixel, then the row doubled onto itself and copied
+  // to the others: copies store many pixels at once, a loop of pixels one.
+  const int bpp = BytesPerPixel(image.format());
+  const std::size_t bytes = static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(bpp);
+  std::uint8_t* first = image.Row(y0);
+  if (bpp == 4) {
+    std::memcpy(first, &value, 4);
+  } else {
+    const auto low = static_cast<std::uint16_t>(value);
+    std::memcpy(first, &low, 2);
   }
+  for (std::size_t done = static_cast<std::size_t>(bpp); done < bytes;) {
+    const std::size_t n = std::min(done, bytes - done);
+    std::memcpy(first + done, first, n);
+    done += n;
+  }
+  for (int y = y0 + 1; y < y1; ++y) std::memcpy(image.Row(y), first, bytes);
 }
 
 }  // namespace platform::d3d9
