@@ -68,7 +68,7 @@ class PixelQueue {
   // varyings, their colours going to the same offsets from `base`.
   void Replay(const QueueRecord& record, int varyings, std::uint8_t* base) {
     if (!record.byWeights) return ReplayInputs(record, varyings, base);
-    ReplayWeighted(record, varyings, base);
+    ReplayWeighted(record, base);
   }
 
   [[gnu::noinline]] void Flush() {
@@ -104,14 +104,14 @@ class PixelQueue {
     }
   }
 
-  // The varyings made from the weights as the rows made them.
-  void ReplayWeighted(const QueueRecord& record, int varyings, std::uint8_t* base) {
+  // The varyings made from the weights as the rows made them (a record kept
+  // by weights is one of more than one varying, as this queue's draw is).
+  void ReplayWeighted(const QueueRecord& record, std::uint8_t* base) {
     Flush();
-    const WeightedInputs inputs = weighted_ ? weighted_ : WeightedInputsFor(varyings);
     for (std::size_t i = 0; i < record.count; i += kSize) {
       const int n = static_cast<int>(std::min<std::size_t>(kSize, record.count - i));
       for (int k = 0; k < n; ++k) out_[k] = base + record.offsets[i + k];
-      inputs(record.values + 4 * i, record.triangles + i, n, in_);
+      weighted_(record.values + 4 * i, record.triangles + i, n, in_);
       count_ = n;
       Run();
     }

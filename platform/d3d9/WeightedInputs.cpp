@@ -67,21 +67,11 @@ WeightedInputs For(bool straightforward) {
     return &Avx512<kVaryings>;
   return &Straightforward<kVaryings>;
 }
-template <>
-WeightedInputs For<0>(bool) {
-  return &Straightforward<0>;
-}
-template <>
-WeightedInputs For<1>(bool) {
-  return &Straightforward<1>;
-}
 
 }  // namespace
 
 WeightedInputs WeightedInputsFor(int varyings, bool straightforward) {
   switch (varyings) {
-    case 0: return For<0>(straightforward);
-    case 1: return For<1>(straightforward);
     case 2: return For<2>(straightforward);
     case 3: return For<3>(straightforward);
     case 4: return For<4>(straightforward);

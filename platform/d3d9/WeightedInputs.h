@@ -12,7 +12,7 @@ namespace platform::d3d9 {
 // weights[4k .. 4k + 3] (b0, b1, b2, 1/q); its other varyings untouched.
 using WeightedInputs = void (*)(const float* weights, const FastTriangle* const* triangles, int n, PixelInput* in);
 
-// The form for `varyings` (0 to kMaxVaryings) on the instruction set the pixel
+// The form for `varyings` (2 to kMaxVaryings) on the instruction set the pixel
 // programs run on now (platform::hlsl::CurrentLaneIsa), or the straightforward
 // one when `straightforward`.
 WeightedInputs WeightedInputsFor(int varyings, bool straightforward = false);

@@ -66,7 +66,7 @@ TEST(WeightedInputs, EveryFormGivesTheStraightforwardBits) {
   const platform::hlsl::LaneIsaKept kept;
   for (platform::hlsl::LaneIsa isa : platform::hlsl::AvailableLaneIsas()) {
     ASSERT_TRUE(platform::hlsl::SetLaneIsa(isa));
-    for (int varyings = 0; varyings <= kMaxVaryings; ++varyings)
+    for (int varyings = 2; varyings <= kMaxVaryings; ++varyings)
       for (int n : {kPixels, 1, 37}) {
         std::vector<PixelInput> expected(kPixels, untouched), actual(kPixels, untouched);
         WeightedInputsFor(varyings, true)(weights, of.data(), n, expected.data());
@@ -81,13 +81,11 @@ TEST(WeightedInputs, EveryFormGivesTheStraightforwardBits) {
           ASSERT_EQ(std::memcmp(&actual[0].TexCoord[j], &untouched.TexCoord[j], 16), 0) << "varying " << j;
         for (int k = n; k < kPixels; ++k)
           ASSERT_EQ(std::memcmp(&actual[k], &untouched, sizeof untouched), 0) << "pixel " << k << " beyond the block";
-        if (varyings > 0) {
-          // The straightforward form is the rows' arithmetic.
-          const FastTriangle& t = *of[0];
-          const float* w = weights;
-          const float x = ((w[0] * t.corner[0]->vq[0] + w[1] * t.corner[1]->vq[0]) + w[2] * t.corner[2]->vq[0]) * w[3];
-          ASSERT_PRED2(SameValue, x, expected[0].TexCoord[0].x);
-        }
+        // The straightforward form is the rows' arithmetic.
+        const FastTriangle& t = *of[0];
+        const float* w = weights;
+        const float x = ((w[0] * t.corner[0]->vq[0] + w[1] * t.corner[1]->vq[0]) + w[2] * t.corner[2]->vq[0]) * w[3];
+        ASSERT_PRED2(SameValue, x, expected[0].TexCoord[0].x);
       }
   }
 }
