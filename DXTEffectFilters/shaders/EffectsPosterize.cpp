@@ -10,10 +10,8 @@ template <class F>
 vec4<F> Effects::CrossAverage(vec4<F> c, const Sampler& s, vec2<F> tex) const {
   float h = gOffsetH;
   float v = gOffsetV;
-  vec4<F> l = tex2D(s, tex + vec2<F>(-h, 0));
-  vec4<F> t = tex2D(s, tex + vec2<F>(0, v));
-  vec4<F> r = tex2D(s, tex + vec2<F>(h, 0));
-  vec4<F> b = tex2D(s, tex + vec2<F>(0, -v));
+  // l, t, r, b: tex2D(s, tex + float2(-h, 0)), tex2D(s, tex + float2(0, v)), and so on.
+  const auto [l, t, r, b] = tex2DAround(s, tex, h, v, Steps<Step{-1, 0}, Step{0, 1}, Step{1, 0}, Step{0, -1}>{});
   return (c + l + t + r + b) * 0.2f;
 }
 

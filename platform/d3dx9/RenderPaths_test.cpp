@@ -506,6 +506,28 @@ TEST_F(RenderPaths, LaneAddressingGivesTheStraightforwardBitsForEveryKindOfFloat
   EXPECT_GT(checked, 1000000);
 }
 
+// A texture of noise read inline whose rows are narrower than its pitch, the
+// bytes between them poison.
+struct NarrowRows {
+  NarrowRows(int width, int height, bool linear, bool hasAlpha, std::mt19937& random) {
+    const int pitch = width * 4 + 12;
+    bytes.assign(static_cast<std::size_t>(pitch) * height, 0xA5);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width * 4; ++x) bytes[static_cast<std::size_t>(y * pitch + x)] = static_cast<std::uint8_t>(random());
+    unit.bits = bytes.data();
+    unit.width = width;
+    unit.height = height;
+    unit.pitch = pitch;
+    unit.widthD = width;
+    unit.heightD = height;
+    unit.hasAlpha = hasAlpha;
+    unit.linear = linear;
+    unit.inlineReads = true;
+  }
+  std::vector<std::uint8_t> bytes;
+  d3d9::SamplerUnit unit;
+};
+
 // Lanes of squares in every column and row up to the last, off their
 // centres, on a texture whose rows are narrower than its pitch (the bytes
 // between them poison), with and without alpha: each lane the bits of the
@@ -520,20 +542,8 @@ TEST_F(RenderPaths, LaneReadsOfTheLastColumnAndRowKeepToRowsNarrowerThanThePitch
   const hlsl::LaneIsaKept kept;
   std::mt19937 random(5);
   for (const Case& k : cases) {
-    const int pitch = k.width * 4 + 12;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(pitch) * k.height, 0xA5);
-    for (int y = 0; y < k.height; ++y)
-      for (int x = 0; x < k.width * 4; ++x) bytes[static_cast<std::size_t>(y * pitch + x)] = static_cast<std::uint8_t>(random());
-    d3d9::SamplerUnit unit;
-    unit.bits = bytes.data();
-    unit.width = k.width;
-    unit.height = k.height;
-    unit.pitch = pitch;
-    unit.widthD = k.width;
-    unit.heightD = k.height;
-    unit.hasAlpha = k.hasAlpha;
-    unit.linear = k.linear;
-    unit.inlineReads = true;
+    const NarrowRows texture(k.width, k.height, k.linear, k.hasAlpha, random);
+    const d3d9::SamplerUnit& unit = texture.unit;
     // Every square (texel when not linear) at fractions from 0 to just
     // below 1, u and v cycling at different rates so that blocks mix them.
     const int columns = k.width - (k.linear ? 1 : 0), rows = k.height - (k.linear ? 1 : 0);
@@ -556,6 +566,108 @@ TEST_F(RenderPaths, LaneReadsOfTheLastColumnAndRowKeepToRowsNarrowerThanThePitch
       }
     }
   }
+}
+
+// The nine reads of a neighbourhood at once (SampleAroundLanes) on each
+// instruction set: out[s · n + i] is step s's read around (u[i], v[i]).
+using Nine = hlsl::Steps<hlsl::Step{0, 0}, hlsl::Step{-1, 0}, hlsl::Step{1, 0}, hlsl::Step{0, 1}, hlsl::Step{0, -1},
+                         hlsl::Step{-1, 1}, hlsl::Step{1, 1}, hlsl::Step{-1, -1}, hlsl::Step{1, -1}>;
+constexpr hlsl::Step kNine[] = {{0, 0}, {-1, 0}, {1, 0}, {0, 1}, {0, -1}, {-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+template <int W>
+ZORAL_LANE void ReadAroundLanes(const d3d9::SamplerUnit& unit, const float* u, const float* v, float h, float k,
+                                hlsl::float4* out, int n) {
+  for (int i = 0; i + W <= n; i += W) {
+    hlsl::vec2<hlsl::FloatLanes<W>> uv;
+    std::memcpy(&uv.x.v, u + i, sizeof uv.x.v);
+    std::memcpy(&uv.y.v, v + i, sizeof uv.y.v);
+    const auto reads = hlsl::SampleAroundLanes(&unit, &unit, uv, h, k, Nine{});
+    for (std::size_t s = 0; s < reads.size(); ++s) hlsl::Scatter(reads[s], out + s * n + i, W);
+  }
+}
+using ReadAroundFn = void (*)(const d3d9::SamplerUnit&, const float*, const float*, float, float, hlsl::float4*, int);
+__attribute__((flatten)) void AroundPortable(const d3d9::SamplerUnit& unit, const float* u, const float* v, float h,
+                                             float k, hlsl::float4* out, int n) {
+  ReadAroundLanes<4>(unit, u, v, h, k, out, n);
+}
+__attribute__((flatten, target("sse4.2"))) void AroundSse4(const d3d9::SamplerUnit& unit, const float* u,
+                                                           const float* v, float h, float k, hlsl::float4* out, int n) {
+  ReadAroundLanes<4>(unit, u, v, h, k, out, n);
+}
+__attribute__((flatten, target("avx2"))) void AroundAvx2(const d3d9::SamplerUnit& unit, const float* u, const float* v,
+                                                         float h, float k, hlsl::float4* out, int n) {
+  ReadAroundLanes<8>(unit, u, v, h, k, out, n);
+}
+__attribute__((flatten, target("avx512f,avx512dq,avx512bw,avx512vl"))) void AroundAvx512(
+    const d3d9::SamplerUnit& unit, const float* u, const float* v, float h, float k, hlsl::float4* out, int n) {
+  ReadAroundLanes<16>(unit, u, v, h, k, out, n);
+}
+constexpr ReadAroundFn kReadAround[hlsl::kLaneIsas] = {AroundPortable, AroundSse4, AroundAvx2, AroundAvx512};
+
+// Blocks whose steps lie one texel apart (read from the square of texels
+// they share), at and off texel centres, by the edges, with one lane apart,
+// outside, NaN or ±0 among them, steps of half and two texels, negative and
+// NaN, and the mixed coordinates of Coordinates; on textures with and without
+// alpha, the smallest a square fits in, and rows narrower than the pitch
+// (the bytes between poison): each step the bits of its one-pixel read.
+TEST_F(RenderPaths, NeighbourhoodReadsGiveEachStepsOwnBits) {
+  struct Case {
+    int width, height;
+    bool linear, hasAlpha;
+  };
+  const Case cases[] = {{4, 4, true, true},  {5, 7, true, false}, {37, 23, true, true},
+                        {3, 9, true, false}, {16, 8, false, true}, {720, 5, true, false}};
+  const hlsl::LaneIsaKept kept;
+  std::mt19937 random(11);
+  int reads = 0;
+  for (const Case& c : cases) {
+    const NarrowRows texture(c.width, c.height, c.linear, c.hasAlpha, random);
+    const d3d9::SamplerUnit& unit = texture.unit;
+    const float w = static_cast<float>(c.width), hh = static_cast<float>(c.height);
+    const float odd[] = {-0.0f, 0.0f, -0.75f, 1.5f, std::numeric_limits<float>::quiet_NaN(), 3e9f,
+                         std::numeric_limits<float>::infinity()};
+    std::vector<float> u, v;
+    for (int block = 0; block < 96; ++block)
+      for (int lane = 0; lane < 16; ++lane) {
+        // Centres of the texels from 1 to the last but two, so that their
+        // squares are inside; by the edges in a sixth of the blocks.
+        const int kind = block % 6;
+        const int x = kind == 3 ? (lane % 2 ? 0 : c.width - 2) : 1 + (block * 5 + lane) % std::max(1, c.width - 3);
+        const int y = kind == 3 ? (lane % 3 ? 0 : c.height - 2) : 1 + (block + lane / 4) % std::max(1, c.height - 3);
+        const float fx = kind == 0 ? 0.5f : kind == 1 ? 0.8f : 0.5f + 0.3f * static_cast<float>(lane % 4) / 4.0f;
+        const float fy = kind == 0 ? 0.5f : kind == 1 ? 0.7f : 0.5f + 0.2f * static_cast<float>(lane % 5) / 5.0f;
+        u.push_back((static_cast<float>(x) + fx) / w);
+        v.push_back((static_cast<float>(y) + fy) / hh);
+        if (kind == 2 && lane == block % 16) (block % 4 ? u : v).back() = odd[block % 7];
+        if (kind == 4 && lane == block % 16) u.back() += 1.0f / w;
+      }
+    const auto us = Coordinates(c.width, random), vs = Coordinates(c.height, random);
+    for (std::size_t i = 0; i < us.size(); ++i) {
+      u.push_back(us[i]);
+      v.push_back(vs[(i * 7) % vs.size()]);
+    }
+    const int n = static_cast<int>(u.size()) / 16 * 16;
+    const float steps[][2] = {{1 / w, 1 / hh}, {-1 / w, -1 / hh}, {0.5f / w, 2 / hh}, {1 / w, 0.0f},
+                              {std::numeric_limits<float>::quiet_NaN(), 1 / hh}};
+    for (auto [h, k] : steps)
+      for (hlsl::LaneIsa isa : hlsl::AvailableLaneIsas()) {
+        std::vector<hlsl::float4> lanes(static_cast<std::size_t>(n) * std::size(kNine));
+        kReadAround[static_cast<int>(isa)](unit, u.data(), v.data(), h, k, lanes.data(), n);
+        for (std::size_t s = 0; s < std::size(kNine); ++s)
+          for (int i = 0; i < n; ++i) {
+            const hlsl::Step step = kNine[s];
+            const bool centre = step.i == 0 && step.j == 0;
+            const float su = centre ? u[i] : u[i] + (step.i < 0 ? -h : step.i > 0 ? h : 0.0f);
+            const float sv = centre ? v[i] : v[i] + (step.j < 0 ? -k : step.j > 0 ? k : 0.0f);
+            const hlsl::float4 one = d3d9::SampleFor(&unit, &unit, su, sv);
+            ASSERT_EQ(std::memcmp(&lanes[s * n + i], &one, sizeof one), 0)
+                << hlsl::LaneIsaName(isa) << " " << c.width << "x" << c.height << " linear " << c.linear
+                << " alpha " << c.hasAlpha << " steps " << h << "," << k << " step (" << step.i << ", " << step.j
+                << ") lane " << i % 16 << " at (" << u[i] << ", " << v[i] << ")";
+            ++reads;
+          }
+      }
+  }
+  EXPECT_GT(reads, 100000);
 }
 
 TEST_F(RenderPaths, ScenesGiveTheSameBytesOnBothPaths) {

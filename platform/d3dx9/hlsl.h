@@ -189,6 +189,7 @@ ZORAL_HLSL_FUNCTION2(pow, Pow(x, y))
 
 // The same vocabulary over lane types, for pixel twins written once.
 #include "platform/d3dx9/LaneVectors.h"
+#include "platform/d3dx9/LaneAround.h"
 
 namespace platform::hlsl {
 
@@ -301,6 +302,15 @@ ZORAL_LANE vec4<F> tex2D(const Sampler& s, vec2<F> uv) {
   return SampleLanes(s.read(), s.unit(), uv);
 }
 
+// tex2D(s, tex + float2(i · h, j · v)) for each step (i, j) of `steps`, and
+// tex2D(s, tex) for (0, 0), in the steps' order; on the fast path the reads
+// share the texels they have in common (LaneAround.h).
+template <class F, Step... S>
+ZORAL_LANE std::array<vec4<F>, sizeof...(S)> tex2DAround(const Sampler& s, vec2<F> tex, float h, float v,
+                                                         Steps<S...> steps) {
+  return SampleAroundLanes(s.read(), s.unit(), tex, h, v, steps);
+}
+
 // lerp(tex2D(a, uvA), tex2D(b, uvB), t), with b not read where every lane's t
 // is 0 on a draw that reads both textures' bytes inline (the fast path): the
 // lerp is then the read of a, since a + (b − a) · ±0 is a for the finite
@@ -351,6 +361,9 @@ class Program {
   using vec4 = hlsl::vec4<F>;
   template <class F>
   using PixelLanes = hlsl::PixelLanes<F>;
+  using Step = hlsl::Step;
+  template <Step... S>
+  using Steps = hlsl::Steps<S...>;
 
   // The vocabulary again as members, so that a twin's unqualified sin(x) is
   // this one for a float too, never the C library's double one.
@@ -374,6 +387,7 @@ class Program {
   ZORAL_HLSL_MEMBER(distance)
   ZORAL_HLSL_MEMBER(mul)
   ZORAL_HLSL_MEMBER(tex2D)
+  ZORAL_HLSL_MEMBER(tex2DAround)
   ZORAL_HLSL_MEMBER(lerpOfReads)
   // A branch of a twin written over lanes: per lane, m ? a : b.
   ZORAL_HLSL_MEMBER(Select)
