@@ -117,8 +117,10 @@ struct Effects : platform::hlsl::Program {
   [[gnu::always_inline]] inline vec4<F> MedianGreenAgainPS(const PixelLanes<F>& in) const;
   template <class F>
   [[gnu::always_inline]] inline vec4<F> MedianBlueAgainPS(const PixelLanes<F>& in) const;
+  // c = tex2D(s, tex), and average = CrossAverage(c, s, tex), the five reads
+  // made together.
   template <class F>
-  [[gnu::always_inline]] inline vec4<F> CrossAverage(vec4<F> c, const Sampler& s, vec2<F> tex) const;
+  [[gnu::always_inline]] inline vec4<F> ReadAndCrossAverage(const Sampler& s, vec2<F> tex, vec4<F>& average) const;
   template <class F>
   [[gnu::always_inline]] static F Level(F x) {
     F n = 0;

@@ -7,32 +7,35 @@ using platform::hlsl::vec2;
 using platform::hlsl::vec4;
 
 template <class F>
-vec4<F> Effects::CrossAverage(vec4<F> c, const Sampler& s, vec2<F> tex) const {
+vec4<F> Effects::ReadAndCrossAverage(const Sampler& s, vec2<F> tex, vec4<F>& average) const {
   float h = gOffsetH;
   float v = gOffsetV;
-  // l, t, r, b: tex2D(s, tex + float2(-h, 0)), tex2D(s, tex + float2(0, v)), and so on.
-  const auto [l, t, r, b] = tex2DAround(s, tex, h, v, Steps<Step{-1, 0}, Step{0, 1}, Step{1, 0}, Step{0, -1}>{});
-  return (c + l + t + r + b) * 0.2f;
+  // c = tex2D(s, tex); then CrossAverage's l, t, r, b: tex2D(s, tex + float2(-h, 0)),
+  // tex2D(s, tex + float2(0, v)), and so on.
+  const auto [c, l, t, r, b] =
+      tex2DAround(s, tex, h, v, Steps<Step{0, 0}, Step{-1, 0}, Step{0, 1}, Step{1, 0}, Step{0, -1}>{});
+  average = (c + l + t + r + b) * 0.2f;
+  return c;
 }
 
 template <class F>
 vec4<F> Effects::PosterizeRedPS(const PixelLanes<F>& in) const {
-  vec4<F> c = tex2D(videoSampler, in.TexCoord[0].xy());
-  vec4<F> average = CrossAverage(c, videoSampler, in.TexCoord[0].xy());
+  vec4<F> average;
+  vec4<F> c = ReadAndCrossAverage(videoSampler, in.TexCoord[0].xy(), average);
   return vec4<F>(Level(average.r), c.g, c.b, 1);
 }
 
 template <class F>
 vec4<F> Effects::PosterizeGreenPS(const PixelLanes<F>& in) const {
-  vec4<F> c = tex2D(intermediateSampler, in.TexCoord[0].xy());
-  vec4<F> average = CrossAverage(c, intermediateSampler, in.TexCoord[0].xy());
+  vec4<F> average;
+  vec4<F> c = ReadAndCrossAverage(intermediateSampler, in.TexCoord[0].xy(), average);
   return vec4<F>(c.r, Level(average.g), c.b, 1);
 }
 
 template <class F>
 vec4<F> Effects::PosterizeBluePS(const PixelLanes<F>& in) const {
-  vec4<F> c = tex2D(intermediateSampler, in.TexCoord[0].xy());
-  vec4<F> average = CrossAverage(c, intermediateSampler, in.TexCoord[0].xy());
+  vec4<F> average;
+  vec4<F> c = ReadAndCrossAverage(intermediateSampler, in.TexCoord[0].xy(), average);
   return vec4<F>(c.r, c.g, Level(average.b), 1);
 }
 
