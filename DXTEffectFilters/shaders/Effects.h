@@ -149,11 +149,10 @@ Effects::Neighbourhood<F> Effects::Around(const Sampler& s, vec2<F> tex) const {
   float v = gOffsetV;
   // c, l, r, t, b, tl, tr, bl, br: tex2D(s, tex), tex2D(s, tex + float2(-h, 0)),
   // and so on, each step (i, j) read at tex + float2(i * h, j * v).
-  const auto [c, l, r, t, b, tl, tr, bl, br] =
-      tex2DAround(s, tex, h, v,
-                  Steps<Step{0, 0}, Step{-1, 0}, Step{1, 0}, Step{0, 1}, Step{0, -1}, Step{-1, 1}, Step{1, 1},
-                        Step{-1, -1}, Step{1, -1}>{});
-  return {c, l, r, t, b, tl, tr, bl, br};
+  return platform::hlsl::tex2DAround<Neighbourhood<F>>(
+      s, tex, h, v,
+      Steps<Step{0, 0}, Step{-1, 0}, Step{1, 0}, Step{0, 1}, Step{0, -1}, Step{-1, 1}, Step{1, 1}, Step{-1, -1},
+            Step{1, -1}>{});
 }
 
 template <class F>

@@ -42,13 +42,14 @@ ZORAL_LANE vec2<F> Stepped(vec2<F> tex, Step s, float h, float v) {
 }
 }  // namespace lanes_detail
 
-template <class F, Step... S>
-ZORAL_LANE std::array<vec4<F>, sizeof...(S)> SampleAroundLanes(const d3d9::SamplerRead* read,
-                                                               const d3d9::SamplerUnit* unit, vec2<F> tex, float h,
-                                                               float v, Steps<S...>) {
+// Out{read of each step...}: an aggregate of the reads in the steps' order
+// (std::array<vec4<F>, N>, or a program's struct of them), made in place.
+template <class Out, class F, Step... S>
+ZORAL_LANE Out SampleAroundLanes(const d3d9::SamplerRead* read, const d3d9::SamplerUnit* unit, vec2<F> tex, float h,
+                                 float v, Steps<S...>) {
   using lanes_detail::Stepped;
   auto eachAlone = [&]() __attribute__((always_inline)) {
-    return std::array<vec4<F>, sizeof...(S)>{vec4<F>(SampleLanes(read, unit, Stepped(tex, S, h, v)))...};
+    return Out{vec4<F>(SampleLanes(read, unit, Stepped(tex, S, h, v)))...};
   };
   if constexpr (!Wide<F>) {
     return eachAlone();
@@ -106,33 +107,34 @@ ZORAL_LANE std::array<vec4<F>, sizeof...(S)> SampleAroundLanes(const d3d9::Sampl
       for (int c = 0; c < 4; ++c) texel[r][c] = BitsOf(rows[c]) | IntLanes<W>(static_cast<std::int32_t>(opaque));
     }
     // Per channel (R, G, B, A are bytes 2, 1, 0, 3), as SampleLanes: the
-    // byte × (1 / 255); across = lerp(left, right, fx) of the step's column,
-    // then down = lerp(upper, lower, fy) of its row; x + (y − x) · t.
+    // byte × (1 / 255); across[k][r][i] = lerp(left, right, fx) of row r for
+    // the columns of step i, then each step's lerp(upper, lower, fy) of its
+    // rows; x + (y − x) · t. (The reads are made in the aggregate returned,
+    // which is the caller's: a copy of nine reads of sixteen lanes costs more
+    // than a read.)
     constexpr int kShift[4] = {16, 8, 0, 24};
     auto lerp = [](F x, F y, F t) __attribute__((always_inline)) { return x + (y - x) * t; };
-    F channels[4][sizeof...(S)];
+    F across[4][4][3];
 #pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) {
-      F byte[4][4];
+    for (int k = 0; k < 4; ++k)
 #pragma GCC unroll 4
-      for (int r = 0; r < 4; ++r)
+      for (int r = 0; r < 4; ++r) {
+        F byte[4];
 #pragma GCC unroll 4
         for (int c = 0; c < 4; ++c) {
           const I b = reinterpret_cast<I>((reinterpret_cast<U>(texel[r][c].v) >> kShift[k]) & 0xFFu);
-          byte[r][c] = F(__builtin_convertvector(b, typename F::R)) * F(d3d9::kByteScale);
+          byte[c] = F(__builtin_convertvector(b, typename F::R)) * F(d3d9::kByteScale);
         }
-      // across[r][i]: row r's lerp for the columns of step i.
-      F across[4][3];
-#pragma GCC unroll 4
-      for (int r = 0; r < 4; ++r)
 #pragma GCC unroll 3
-        for (int i = 0; i < 3; ++i) across[r][i] = lerp(byte[r][i], byte[r][i + 1], fx[i]);
-      std::size_t n = 0;
-      ((channels[k][n++] = lerp(across[S.j + 1][S.i + 1], across[S.j + 2][S.i + 1], fy[S.j + 1])), ...);
-    }
-    std::array<vec4<F>, sizeof...(S)> out;
-    for (std::size_t n = 0; n < sizeof...(S); ++n) out[n] = {channels[0][n], channels[1][n], channels[2][n], channels[3][n]};
-    return out;
+        for (int i = 0; i < 3; ++i) across[k][r][i] = lerp(byte[i], byte[i + 1], fx[i]);
+      }
+    auto read = [&](Step s) __attribute__((always_inline)) {
+      auto down = [&](int k) __attribute__((always_inline)) {
+        return lerp(across[k][s.j + 1][s.i + 1], across[k][s.j + 2][s.i + 1], fy[s.j + 1]);
+      };
+      return vec4<F>(down(0), down(1), down(2), down(3));
+    };
+    return Out{read(S)...};
   }
 }
 

@@ -7,6 +7,7 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -580,7 +581,7 @@ ZORAL_LANE void ReadAroundLanes(const d3d9::SamplerUnit& unit, const float* u, c
     hlsl::vec2<hlsl::FloatLanes<W>> uv;
     std::memcpy(&uv.x.v, u + i, sizeof uv.x.v);
     std::memcpy(&uv.y.v, v + i, sizeof uv.y.v);
-    const auto reads = hlsl::SampleAroundLanes(&unit, &unit, uv, h, k, Nine{});
+    const auto reads = hlsl::SampleAroundLanes<std::array<hlsl::vec4<hlsl::FloatLanes<W>>, 9>>(&unit, &unit, uv, h, k, Nine{});
     for (std::size_t s = 0; s < reads.size(); ++s) hlsl::Scatter(reads[s], out + s * n + i, W);
   }
 }

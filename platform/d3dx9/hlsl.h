@@ -303,12 +303,13 @@ ZORAL_LANE vec4<F> tex2D(const Sampler& s, vec2<F> uv) {
 }
 
 // tex2D(s, tex + float2(i · h, j · v)) for each step (i, j) of `steps`, and
-// tex2D(s, tex) for (0, 0), in the steps' order; on the fast path the reads
-// share the texels they have in common (LaneAround.h).
-template <class F, Step... S>
-ZORAL_LANE std::array<vec4<F>, sizeof...(S)> tex2DAround(const Sampler& s, vec2<F> tex, float h, float v,
-                                                         Steps<S...> steps) {
-  return SampleAroundLanes(s.read(), s.unit(), tex, h, v, steps);
+// tex2D(s, tex) for (0, 0), in the steps' order: a std::array, or an
+// aggregate Out of the reads; on the fast path the reads share the texels
+// they have in common (LaneAround.h).
+template <class Out = void, class F, Step... S>
+ZORAL_LANE auto tex2DAround(const Sampler& s, vec2<F> tex, float h, float v, Steps<S...> steps) {
+  using R = std::conditional_t<std::is_void_v<Out>, std::array<vec4<F>, sizeof...(S)>, Out>;
+  return SampleAroundLanes<R>(s.read(), s.unit(), tex, h, v, steps);
 }
 
 // lerp(tex2D(a, uvA), tex2D(b, uvB), t), with b not read where every lane's t
