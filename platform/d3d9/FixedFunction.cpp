@@ -39,7 +39,7 @@ hlsl::float4 FixedPixelProgram::Run(const PixelInput& in) const {
   return {t.r * d.r, t.g * d.g, t.b * d.b, t.a};
 }
 
-void FixedPixelProgram::RunBlockToBytes(const PixelInput* in, std::uint32_t* bgra, int count) const {
+void FixedPixelProgram::RunBlockToBytes(const PixelInput* in, std::uint32_t* bgra, int count, int) const {
   for (int i = 0; i < count; ++i) bgra[i] = ColourBytes(FixedPixelProgram::Run(in[i]));
 }
 

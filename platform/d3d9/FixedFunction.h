@@ -25,7 +25,7 @@ class FixedPixelProgram final : public PixelProgram {
  public:
   explicit FixedPixelProgram(const SamplerUnit& stage0) : stage0_(&stage0) {}
   hlsl::float4 Run(const PixelInput& in) const override;
-  void RunBlockToBytes(const PixelInput* in, std::uint32_t* bgra, int count) const override;
+  void RunBlockToBytes(const PixelInput* in, std::uint32_t* bgra, int count, int varyings) const override;
   std::vector<const SamplerUnit*> SamplersRead() const override { return {stage0_}; }
 
  private:

@@ -33,6 +33,7 @@ class PixelQueue {
   PixelQueue(const PixelProgram& program, const Image& colour, int varyings)
       : program_(program),
         opaque_(colour.format() == D3DFMT_X8R8G8B8),
+        varyings_(varyings),
         weighted_(varyings > 1 ? WeightedInputsFor(varyings) : nullptr) {}
 
   PixelQueue(const PixelQueue&) = delete;
@@ -82,7 +83,7 @@ class PixelQueue {
   // The block's colours, as the program makes their bytes, to their pixels;
   // alpha 255 on a target without alpha.
   void Run() {
-    program_.RunBlockToBytes(in_, bgra_, count_);
+    program_.RunBlockToBytes(in_, bgra_, count_, varyings_);
     const std::uint32_t alpha = opaque_ ? 0xFF000000u : 0;
     for (int i = 0; i < count_; ++i) {
       const std::uint32_t bytes = bgra_[i] | alpha;
@@ -139,6 +140,7 @@ class PixelQueue {
 
   const PixelProgram& program_;
   bool opaque_;
+  int varyings_;  // the inputs' varyings beyond these stay +0
   int count_ = 0;
   PixelInput in_[kSize];
   std::uint32_t bgra_[kSize];

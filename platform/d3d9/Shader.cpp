@@ -4,7 +4,7 @@
 
 namespace platform::d3d9 {
 
-void PixelProgram::RunBlockToBytes(const PixelInput* in, std::uint32_t* bgra, int count) const {
+void PixelProgram::RunBlockToBytes(const PixelInput* in, std::uint32_t* bgra, int count, int) const {
   for (int i = 0; i < count; ++i) bgra[i] = ColourBytes(Run(in[i]));
 }
 

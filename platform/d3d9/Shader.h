@@ -133,7 +133,10 @@ class PixelProgram {
   // bgra[i] = the target's bytes of Run(in[i]) (ColourBytes, Rasterizer.h)
   // for i < count: the fast render path shades pixels in blocks, so that a
   // program can take a block with one call and write its colours as bytes.
-  virtual void RunBlockToBytes(const PixelInput* in, std::uint32_t* bgra, int count) const;
+  // Varyings `varyings` and beyond are +0 in every pixel of the block (the
+  // draw's trailing varyings that no vertex sets), which a program may take
+  // without reading them.
+  virtual void RunBlockToBytes(const PixelInput* in, std::uint32_t* bgra, int count, int varyings) const;
   // The sampler registers the program reads now (a draw refuses a target that
   // one of them shows).
   virtual std::vector<const SamplerUnit*> SamplersRead() const = 0;

@@ -250,20 +250,28 @@ ZORAL_LANE float4 LaneOf(const vec4<float>& v, int) { return {v.x, v.y, v.z, v.w
 ZORAL_LANE void Gather(const d3d9::PixelInput* in, int, PixelLanes<float>& out) {
   for (int k = 0; k < d3d9::kMaxVaryings; ++k) out.TexCoord[k] = vec4<float>(in->TexCoord[k]);
 }
+// The same over W lanes, made in place. Varyings `varyings` and beyond are +0
+// in every pixel (the caller's word), so they are not read: a draw's
+// trailing varyings that no vertex sets cost no loads and shuffles.
 template <int W>
-ZORAL_LANE void Gather(const d3d9::PixelInput* in, int count, PixelLanes<FloatLanes<W>>& out) {
-  for (int k = 0; k < d3d9::kMaxVaryings; ++k) {
-    FloatLanes<W> r[4];
-    for (int b = 0; b < 4; ++b) {
-      r[b] = LoadBlocks<W>([&](int q) __attribute__((always_inline)) {
-        const int i = 4 * q + b;
-        return &in[i < count ? i : count - 1].TexCoord[k].x;
-      });
-    }
-    TransposeBlocks(r);
-    vec4<FloatLanes<W>>& t = out.TexCoord[k];
-    t = {r[0], r[1], r[2], r[3]};
+ZORAL_LANE vec4<FloatLanes<W>> GatheredVarying(const d3d9::PixelInput* in, int count, int k) {
+  FloatLanes<W> r[4];
+  for (int b = 0; b < 4; ++b) {
+    r[b] = LoadBlocks<W>([&](int q) __attribute__((always_inline)) {
+      const int i = 4 * q + b;
+      return &in[i < count ? i : count - 1].TexCoord[k].x;
+    });
   }
+  TransposeBlocks(r);
+  return {r[0], r[1], r[2], r[3]};
+}
+template <int W>
+ZORAL_LANE PixelLanes<FloatLanes<W>> Gathered(const d3d9::PixelInput* in, int count, int varyings) {
+  static_assert(d3d9::kMaxVaryings == 5);
+  auto varying = [&](int k) __attribute__((always_inline)) {
+    return k < varyings ? GatheredVarying<W>(in, count, k) : vec4<FloatLanes<W>>();
+  };
+  return {{varying(0), varying(1), varying(2), varying(3), varying(4)}};
 }
 // out[0 .. count − 1] = the lanes' float4s.
 ZORAL_LANE void Scatter(const vec4<float>& c, float4* out, int) { *out = LaneOf(c, 0); }

@@ -60,7 +60,8 @@ float4 LanesPS(Out i) : COLOR {
   float s = sin(i.V0.y * 40) * 0.5 + 0.5;
   float e = exp(i.V1.y - 1) + cos(i.V2.x * 3);
   float p = pow(i.V0.z, 32) + pow(i.V2.y, 0.75);
-  float m = min(i.V0.w, i.V1.w) - max(i.V2.y, i.V0.x) + sqrt(abs(i.V1.z)) + i.V1.x * 1e-38 * 1e-3 * 1e38 * 1e3;
+  float m = min(i.V0.w, i.V1.w) - max(i.V2.y, i.V0.x) + sqrt(abs(i.V1.z)) + i.V1.x * 1e-38 * 1e-3 * 1e38 * 1e3 +
+            saturate(1 / i.V2.z);
   return float4(lerp(t.x, s, 0.5), lerp(t.y, p, 0.25), saturate(m * 0.25 + 0.5), t.w * e);
 }
 technique lanes { pass { VertexShader = compile vs_2_0 SceneVS(); PixelShader = compile ps_2_0 LanesPS(); } }
@@ -116,7 +117,8 @@ struct PathTwins : hlsl::Program {
     F s = sin(a.y * 40.0f) * 0.5f + 0.5f;
     F e = exp(b.y - 1.0f) + cos(c.x * 3.0f);
     F p = pow(a.z, 32.0f) + pow(c.y, 0.75f);
-    F m = min(a.w, b.w) - max(c.y, a.x) + sqrt(abs(b.z)) + b.x * 1e-38f * 1e-3f * 1e38f * 1e3f;
+    F m = min(a.w, b.w) - max(c.y, a.x) + sqrt(abs(b.z)) + b.x * 1e-38f * 1e-3f * 1e38f * 1e3f +
+          saturate(1.0f / c.z);
     return vec4<F>(lerp(t.x, s, 0.5f), lerp(t.y, p, 0.25f), saturate(m * 0.25f + 0.5f), t.w * e);
   }
 };
@@ -990,14 +992,14 @@ TEST_F(RenderPaths, TheFixedFunctionPipelineGivesTheSameBytes) {
 
 // A program written over lanes gives the reference's bytes on every
 // instruction set, with blocks partly filled (tiny triangles, odd sizes), all
-// address modes and both filters; and a thread whose control state flushes
-// denormals to zero (as a library loaded into the host may leave it) draws
-// what any other draws.
+// address modes and both filters, with all five varyings or two (the program
+// reads the third, which is then +0 and tells +0 from −0); and a thread whose
+// control state flushes denormals to zero (as a library loaded into the host
+// may leave it) draws what any other draws.
 TEST_F(RenderPaths, LaneProgramsGiveTheSameBytesOnEveryInstructionSet) {
   const hlsl::LaneIsaKept kept;
   auto texture = NoiseTexture(device_.get(), 29, 17, D3DFMT_A8R8G8B8, 11);
   effect_->SetTexture("videoTexture", texture.get());
-  effect_->SetFloat("gVaryings", 5);
   device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   device_->SetSamplerState(0, D3DSAMP_BORDERCOLOR, 0x40C08020);
   unsigned seed = 40;
@@ -1012,6 +1014,7 @@ TEST_F(RenderPaths, LaneProgramsGiveTheSameBytesOnEveryInstructionSet) {
         device_->SetSamplerState(0, D3DSAMP_ADDRESSU, mode);
         device_->SetSamplerState(0, D3DSAMP_ADDRESSV, mode);
         effect_->SetFloat("gScale", mode % 2 ? 1.0f : 2.5f);
+        effect_->SetFloat("gVaryings", mode % 2 ? 5.0f : 2.0f);
         std::vector<std::uint32_t> expected;
         for (hlsl::LaneIsa isa : hlsl::AvailableLaneIsas()) {
           ASSERT_TRUE(hlsl::SetLaneIsa(isa));

@@ -63,8 +63,8 @@ class TwinPixelProgram final : public PixelProgram {
   TwinPixelProgram(std::shared_ptr<const ProgramState> state, int twin, std::vector<const hlsl::Sampler*> reads)
       : state_(std::move(state)), twin_(twin), reads_(std::move(reads)) {}
   hlsl::float4 Run(const PixelInput& in) const override { return state_->set->RunPixel(*state_->program, twin_, in); }
-  void RunBlockToBytes(const PixelInput* in, std::uint32_t* bgra, int count) const override {
-    state_->set->RunPixelBlock(*state_->program, twin_, in, bgra, count);
+  void RunBlockToBytes(const PixelInput* in, std::uint32_t* bgra, int count, int varyings) const override {
+    state_->set->RunPixelBlock(*state_->program, twin_, in, bgra, count, varyings);
   }
   std::vector<const SamplerUnit*> SamplersRead() const override {
     std::vector<const SamplerUnit*> units;

@@ -421,9 +421,10 @@ class TwinSet {
   virtual const std::vector<Twin>& twins() const = 0;
   virtual void RunVertex(const Program& program, int twin, const VertexInput& in, VertexOutput& out) const = 0;
   virtual float4 RunPixel(const Program& program, int twin, const PixelInput& in) const = 0;
-  // bgra[i] = the target's bytes of RunPixel(program, twin, in[i]) for i < count.
-  virtual void RunPixelBlock(const Program& program, int twin, const PixelInput* in, std::uint32_t* bgra,
-                             int count) const = 0;
+  // bgra[i] = the target's bytes of RunPixel(program, twin, in[i]) for i < count;
+  // varyings `varyings` and beyond are +0 in every in[i].
+  virtual void RunPixelBlock(const Program& program, int twin, const PixelInput* in, std::uint32_t* bgra, int count,
+                             int varyings) const = 0;
 };
 
 // Registers a set for the module that contains `anchor` while it lives.
@@ -434,11 +435,10 @@ ZORAL_API void UnregisterTwinSet(const TwinSet* set);
 // lanes) runs the twin. The lanes past the block's end repeat its last pixel.
 // Each colour's bytes are made in the lanes (ColourBytesOf).
 template <int W, class P, class L>
-ZORAL_LANE void RunLanes(const P& program, const PixelInput* in, std::uint32_t* bgra, int count) {
+ZORAL_LANE void RunLanes(const P& program, const PixelInput* in, std::uint32_t* bgra, int count, int varyings) {
   for (int i = 0; i < count; i += W) {
     const int n = count - i < W ? count - i : W;
-    PixelLanes<FloatLanes<W>> lanes;
-    Gather(in + i, n, lanes);
+    const PixelLanes<FloatLanes<W>> lanes = Gathered<W>(in + i, n, varyings);
     const IntLanes<W> bytes = ColourBytesOf(L()(program, lanes));
     __builtin_memcpy(bgra + i, &bytes.v, static_cast<std::size_t>(n) * 4);
   }
@@ -446,21 +446,21 @@ ZORAL_LANE void RunLanes(const P& program, const PixelInput* in, std::uint32_t* 
 // The same, compiled for each instruction set (every call inlined, so that
 // the lanes stay in the set's registers).
 template <class P, class L>
-__attribute__((flatten)) void LanesPortable(const P& p, const PixelInput* in, std::uint32_t* out, int count) {
-  RunLanes<4, P, L>(p, in, out, count);
+__attribute__((flatten)) void LanesPortable(const P& p, const PixelInput* in, std::uint32_t* out, int count, int varyings) {
+  RunLanes<4, P, L>(p, in, out, count, varyings);
 }
 template <class P, class L>
-__attribute__((flatten, target("sse4.2"))) void LanesSse4(const P& p, const PixelInput* in, std::uint32_t* out, int count) {
-  RunLanes<4, P, L>(p, in, out, count);
+__attribute__((flatten, target("sse4.2"))) void LanesSse4(const P& p, const PixelInput* in, std::uint32_t* out, int count, int varyings) {
+  RunLanes<4, P, L>(p, in, out, count, varyings);
 }
 template <class P, class L>
-__attribute__((flatten, target("avx2"))) void LanesAvx2(const P& p, const PixelInput* in, std::uint32_t* out, int count) {
-  RunLanes<8, P, L>(p, in, out, count);
+__attribute__((flatten, target("avx2"))) void LanesAvx2(const P& p, const PixelInput* in, std::uint32_t* out, int count, int varyings) {
+  RunLanes<8, P, L>(p, in, out, count, varyings);
 }
 template <class P, class L>
 __attribute__((flatten, target("avx512f,avx512dq,avx512bw,avx512vl"))) void LanesAvx512(
-    const P& p, const PixelInput* in, std::uint32_t* out, int count) {
-  RunLanes<16, P, L>(p, in, out, count);
+    const P& p, const PixelInput* in, std::uint32_t* out, int count, int varyings) {
+  RunLanes<16, P, L>(p, in, out, count, varyings);
 }
 
 template <class P>
@@ -468,6 +468,7 @@ struct TwinEntry {
   using VertexFn = VertexOutput (P::*)(const VertexInput&) const;
   using PixelFn = float4 (P::*)(const PixelInput&) const;
   using PixelBlockFn = void (*)(const P&, const PixelInput*, std::uint32_t*, int);
+  using LaneBlockFn = void (*)(const P&, const PixelInput*, std::uint32_t*, int count, int varyings);
   using PixelOneFn = float4 (*)(const P&, const PixelInput&);
   TwinEntry(const char* n, VertexFn f) : name(n), vertex(f) {}
   TwinEntry(const char* n, PixelFn f) : name(n), pixel(f) {}
@@ -513,7 +514,7 @@ struct TwinEntry {
   PixelFn pixel = nullptr;
   PixelBlockFn pixelBlock = nullptr;
   PixelOneFn pixelOne = nullptr;                // a twin over lanes, one pixel
-  PixelBlockFn laneBlock[kLaneIsas] = {};       // a twin over lanes, by LaneIsa
+  LaneBlockFn laneBlock[kLaneIsas] = {};        // a twin over lanes, by LaneIsa
 };
 
 // Part of a program's twins, listed in a file of its own: a program with many
@@ -546,10 +547,11 @@ class TwinRegistration final : public TwinSet {
     if (e.pixelOne) return e.pixelOne(static_cast<const P&>(program), in);
     return (static_cast<const P&>(program).*e.pixel)(in);
   }
-  void RunPixelBlock(const Program& program, int twin, const PixelInput* in, std::uint32_t* bgra,
-                     int count) const override {
+  void RunPixelBlock(const Program& program, int twin, const PixelInput* in, std::uint32_t* bgra, int count,
+                     int varyings) const override {
     const TwinEntry<P>& e = entries_[twin];
-    if (e.pixelOne) return e.laneBlock[static_cast<int>(CurrentLaneIsa())](static_cast<const P&>(program), in, bgra, count);
+    if (e.pixelOne)
+      return e.laneBlock[static_cast<int>(CurrentLaneIsa())](static_cast<const P&>(program), in, bgra, count, varyings);
     if (e.pixelBlock) return e.pixelBlock(static_cast<const P&>(program), in, bgra, count);
     for (int i = 0; i < count; ++i) bgra[i] = d3d9::ColourBytes((static_cast<const P&>(program).*e.pixel)(in[i]));
   }
