@@ -446,15 +446,18 @@ ZORAL_LANE void RunLanes(const P& program, const PixelInput* in, std::uint32_t* 
 // The same, compiled for each instruction set (every call inlined, so that
 // the lanes stay in the set's registers).
 template <class P, class L>
-__attribute__((flatten)) void LanesPortable(const P& p, const PixelInput* in, std::uint32_t* out, int count, int varyings) {
+__attribute__((flatten)) void LanesPortable(const P& p, const PixelInput* in, std::uint32_t* out, int count,
+                                            int varyings) {
   RunLanes<4, P, L>(p, in, out, count, varyings);
 }
 template <class P, class L>
-__attribute__((flatten, target("sse4.2"))) void LanesSse4(const P& p, const PixelInput* in, std::uint32_t* out, int count, int varyings) {
+__attribute__((flatten, target("sse4.2"))) void LanesSse4(const P& p, const PixelInput* in, std::uint32_t* out,
+                                                          int count, int varyings) {
   RunLanes<4, P, L>(p, in, out, count, varyings);
 }
 template <class P, class L>
-__attribute__((flatten, target("avx2"))) void LanesAvx2(const P& p, const PixelInput* in, std::uint32_t* out, int count, int varyings) {
+__attribute__((flatten, target("avx2"))) void LanesAvx2(const P& p, const PixelInput* in, std::uint32_t* out,
+                                                        int count, int varyings) {
   RunLanes<8, P, L>(p, in, out, count, varyings);
 }
 template <class P, class L>
