@@ -57,9 +57,7 @@ ZORAL_LANE Out SampleAroundLanes(const d3d9::SamplerRead* read, const d3d9::Samp
     constexpr int W = kLaneWidth<F>;
     using I = typename IntLanes<W>::R;
     using U = typename lanes_detail::Raw<W>::U;
-    if (!read || !read->inlineReads || !read->linear ||
-        static_cast<long long>(read->pitch) * read->height > (1LL << 31) - 8)
-      return eachAlone();
+    if (!read || !read->inlineReads || !read->linear || !lanes_detail::OffsetsFit(*read)) return eachAlone();
     // The columns and fractions of steps i = −1, 0, 1, and the rows of
     // steps j = −1, 0, 1. A step with i = 0 but j ≠ 0 reads at tex.x + 0,
     // which addresses as tex.x: x + 0 is x but for −0, and −0 · width − 0.5
@@ -106,14 +104,11 @@ ZORAL_LANE Out SampleAroundLanes(const d3d9::SamplerRead* read, const d3d9::Samp
 #pragma GCC unroll 4
       for (int c = 0; c < 4; ++c) texel[r][c] = BitsOf(rows[c]) | IntLanes<W>(static_cast<std::int32_t>(opaque));
     }
-    // Per channel (R, G, B, A are bytes 2, 1, 0, 3), as SampleLanes: the
-    // byte × (1 / 255); across[k][r][i] = lerp(left, right, fx) of row r for
-    // the columns of step i, then each step's lerp(upper, lower, fy) of its
-    // rows; x + (y − x) · t. (The reads are made in the aggregate returned,
-    // which is the caller's: a copy of nine reads of sixteen lanes costs more
-    // than a read.)
-    constexpr int kShift[4] = {16, 8, 0, 24};
-    auto lerp = [](F x, F y, F t) __attribute__((always_inline)) { return x + (y - x) * t; };
+    // Per channel, as SampleLanes: across[k][r][i] = lerp(left, right, fx) of
+    // row r for the columns of step i, then each step's lerp(upper, lower,
+    // fy) of its rows. (The reads are made in the aggregate returned, which
+    // is the caller's: a copy of nine reads of sixteen lanes costs more than
+    // a read.)
     F across[4][4][3];
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k)
@@ -121,10 +116,7 @@ ZORAL_LANE Out SampleAroundLanes(const d3d9::SamplerRead* read, const d3d9::Samp
       for (int r = 0; r < 4; ++r) {
         F byte[4];
 #pragma GCC unroll 4
-        for (int c = 0; c < 4; ++c) {
-          const I b = reinterpret_cast<I>((reinterpret_cast<U>(texel[r][c].v) >> kShift[k]) & 0xFFu);
-          byte[c] = F(__builtin_convertvector(b, typename F::R)) * F(d3d9::kByteScale);
-        }
+        for (int c = 0; c < 4; ++c) byte[c] = lanes_detail::Channel(texel[r][c], lanes_detail::kChannelShift[k]);
 #pragma GCC unroll 3
         for (int i = 0; i < 3; ++i) across[k][r][i] = lerp(byte[i], byte[i + 1], fx[i]);
       }

@@ -315,6 +315,21 @@ ZORAL_LANE float4 SampleLanes(const d3d9::SamplerRead* read, const d3d9::Sampler
 // channels turned into floats and weighted a channel of all lanes at a time.
 // A lane whose texels are not all inside the texture reads through Sample.
 namespace lanes_detail {
+// Whether every texel of the read's texture lies within a 32-bit byte
+// offset, as the lanes address them.
+ZORAL_LANE bool OffsetsFit(const d3d9::SamplerRead& read) {
+  return static_cast<long long>(read.pitch) * read.height <= (1LL << 31) - 8;
+}
+// Where R, G, B and A lie in a texel's 32 bits: bytes 2, 1, 0, 3.
+inline constexpr int kChannelShift[4] = {16, 8, 0, 24};
+// Channel `shift` of W texels as floats: the byte × (1 / 255), as Sample's
+// table holds it.
+template <int W>
+ZORAL_LANE FloatLanes<W> Channel(IntLanes<W> t, int shift) {
+  using U = typename Raw<W>::U;
+  const auto byte = reinterpret_cast<typename Raw<W>::I>((reinterpret_cast<U>(t.v) >> shift) & 0xFFu);
+  return FloatLanes<W>(__builtin_convertvector(byte, typename Raw<W>::F)) * FloatLanes<W>(d3d9::kByteScale);
+}
 // The 32-bit elements Side, Side + 2, ... of the 2W at `pairs`: the left
 // (Side 0) or right (1) texels of W lanes' pairs, with `opaque` set.
 template <int Side, int W>
@@ -339,8 +354,7 @@ ZORAL_LANE vec4<FloatLanes<W>> SampleLanes(const d3d9::SamplerRead* read, const 
     c.z.v[j] = t.z;
     c.w.v[j] = t.w;
   };
-  // The lanes' byte offsets below are 32-bit.
-  if (!read || !read->inlineReads || static_cast<long long>(read->pitch) * read->height > (1LL << 31) - 8) {
+  if (!read || !read->inlineReads || !lanes_detail::OffsetsFit(*read)) {
     for (int j = 0; j < W; ++j) sampleLane(j);
     return c;
   }
@@ -391,14 +405,8 @@ ZORAL_LANE vec4<FloatLanes<W>> SampleLanes(const d3d9::SamplerRead* read, const 
       return IntLanes<W>(reinterpret_cast<I>(U{texel(J)...} | opaque));
     }(std::make_index_sequence<W>{});
   };
-  // Channel `shift` of each lane's texel as a float: the byte × (1 / 255), as
-  // Sample's table holds it.
-  auto channel = [](IntLanes<W> t, int shift) __attribute__((always_inline)) {
-    const I byte = reinterpret_cast<I>((reinterpret_cast<U>(t.v) >> shift) & 0xFFu);
-    return FloatLanes<W>(__builtin_convertvector(byte, typename FloatLanes<W>::R)) * FloatLanes<W>(d3d9::kByteScale);
-  };
-  // R, G, B, A are bytes 2, 1, 0, 3.
-  constexpr int kShift[4] = {16, 8, 0, 24};
+  using lanes_detail::Channel;
+  using lanes_detail::kChannelShift;
   FloatLanes<W> r[4];
   // (Unrolled, so that each shift is a constant and r stays in registers.)
   if (!read->linear || AllZero(BitsOf(fx) | BitsOf(fy))) {
@@ -407,7 +415,7 @@ ZORAL_LANE vec4<FloatLanes<W>> SampleLanes(const d3d9::SamplerRead* read, const 
     // for the finite texels of bytes.
     const IntLanes<W> a = firstTexels();
 #pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) r[k] = channel(a, kShift[k]);
+    for (int k = 0; k < 4; ++k) r[k] = Channel(a, kChannelShift[k]);
   } else {
     // Each row's two texels in one load a lane, parted by shuffles.
     alignas(64) std::uint32_t upper[2 * W], lower[2 * W];
@@ -418,14 +426,11 @@ ZORAL_LANE vec4<FloatLanes<W>> SampleLanes(const d3d9::SamplerRead* read, const 
     using lanes_detail::PairSide;
     const IntLanes<W> a = PairSide<0, W>(upper, opaque), b = PairSide<1, W>(upper, opaque);
     const IntLanes<W> d = PairSide<0, W>(lower, opaque), e = PairSide<1, W>(lower, opaque);
-    auto lerp = [](FloatLanes<W> x, FloatLanes<W> y, FloatLanes<W> t) __attribute__((always_inline)) {
-      return x + (y - x) * t;
-    };
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
-      // Lerp(x, y, t) = x + (y − x) · t: the two rows across, then down.
-      const FloatLanes<W> upper = lerp(channel(a, kShift[k]), channel(b, kShift[k]), fx);
-      const FloatLanes<W> lower = lerp(channel(d, kShift[k]), channel(e, kShift[k]), fx);
+      // lerp(x, y, t) = x + (y − x) · t: the two rows across, then down.
+      const FloatLanes<W> upper = lerp(Channel(a, kChannelShift[k]), Channel(b, kChannelShift[k]), fx);
+      const FloatLanes<W> lower = lerp(Channel(d, kChannelShift[k]), Channel(e, kChannelShift[k]), fx);
       r[k] = lerp(upper, lower, fy);
     }
   }
