@@ -131,6 +131,7 @@ void SamplerUnit::Refresh() {
   // with a single level the two cannot be told apart without derivatives.
   linear = states.magFilter == D3DTEXF_LINEAR || states.minFilter == D3DTEXF_LINEAR;
   borderColour = ColourOf(states.border);
+  borderTexel = states.border;
   inlineReads = false;
 }
 

@@ -103,6 +103,7 @@ struct SamplerRead {
   bool linear = false;
   DWORD addressU = 0, addressV = 0;
   hlsl::float4 borderColour;
+  std::uint32_t borderTexel = 0;  // the border colour as a texel's 32 bits (B, G, R, A bytes)
   // Set by each draw on the fast path for the registers its pixel program
   // reads, which then read `bits` through SampleInline and SampleLanes; false
   // on the reference path, whose reads are Sample's.

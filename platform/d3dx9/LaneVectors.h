@@ -313,7 +313,9 @@ ZORAL_LANE float4 SampleLanes(const d3d9::SamplerRead* read, const d3d9::Sampler
 // at once (in double, as there). Each lane's texels are loaded as 32-bit
 // lanes (a row's two texels of a linear read in one 64-bit load) and their
 // channels turned into floats and weighted a channel of all lanes at a time.
-// A lane whose texels are not all inside the texture reads through Sample.
+// A lane whose texels are not all inside the texture reads through Sample,
+// unless the sampler addresses the border, where the lanes' texels outside
+// are the border colour (BorderLanes).
 namespace lanes_detail {
 // Whether every texel of the read's texture lies within a 32-bit byte
 // offset, as the lanes address them.
@@ -341,6 +343,78 @@ ZORAL_LANE IntLanes<W> PairSide(const std::uint32_t* pairs, std::uint32_t opaque
   return [&]<std::size_t... J>(std::index_sequence<J...>) __attribute__((always_inline)) {
     return IntLanes<W>(reinterpret_cast<typename Raw<W>::I>(__builtin_shufflevector(lo, hi, int(2 * J + Side)...) | opaque));
   }(std::make_index_sequence<W>{});
+}
+// r = the bilinear weighting of four texels a lane (a, b the upper row's,
+// d, e the lower's), as Sample weights them: lerp(x, y, t) = x + (y − x) ·
+// t, the two rows across, then down. (Unrolled, so that each shift is a
+// constant and r stays in registers.)
+template <int W>
+ZORAL_LANE void Bilinear(IntLanes<W> a, IntLanes<W> b, IntLanes<W> d, IntLanes<W> e, FloatLanes<W> fx,
+                         FloatLanes<W> fy, FloatLanes<W> (&r)[4]) {
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {
+    const FloatLanes<W> upper = lerp(Channel(a, kChannelShift[k]), Channel(b, kChannelShift[k]), fx);
+    const FloatLanes<W> lower = lerp(Channel(d, kChannelShift[k]), Channel(e, kChannelShift[k]), fx);
+    r[k] = lerp(upper, lower, fy);
+  }
+}
+// Whether a read with lanes outside the texture is made in lanes
+// (BorderLanes): both axes address the border, and the texture is at most
+// 2²⁴ texels a side, so that the coordinates Sample folds to ±2²⁴ lie
+// outside it as their own texels do.
+ZORAL_LANE bool BorderInLanes(const d3d9::SamplerRead& read) {
+  return read.addressU == D3DTADDRESS_BORDER && read.addressV == D3DTADDRESS_BORDER && read.width <= (1 << 24) &&
+         read.height <= (1 << 24);
+}
+// All bits set in the lanes whose index i lies in [0, size): the sign of i
+// and of size − 1 − i, the unsigned lanes wrapping.
+template <int W>
+ZORAL_LANE IntLanes<W> Within(typename Raw<W>::U i, std::uint32_t size) {
+  return IntLanes<W>(~(reinterpret_cast<typename Raw<W>::I>(i | (size - 1 - i)) >> 31));
+}
+// The read of W lanes from (x0, y0) (as unsigned lanes) and fx, fy when the
+// sampler addresses the border: each texel of a lane is its load where it
+// lies inside the texture, else the border colour's bits, and they are
+// weighted as a read inside weights them; the texel of a border colour
+// gives Sample's border floats, as its bytes × (1 / 255). Lanes whose x0 or
+// y0 is −2³¹ (NaN, beyond 32 bits) are Sample's own: its addressing reads
+// texel 0 for NaN, so the caller reads them through it.
+template <int W>
+ZORAL_LANE vec4<FloatLanes<W>> BorderLanes(const d3d9::SamplerRead& read, typename Raw<W>::U ux,
+                                           typename Raw<W>::U uy, FloatLanes<W> fx, FloatLanes<W> fy) {
+  using I = typename Raw<W>::I;
+  using U = typename Raw<W>::U;
+  const std::uint32_t width = read.width, height = read.height, pitch = read.pitch;
+  const std::uint32_t opaque = read.hasAlpha ? 0 : 0xFF000000u;
+  const IntLanes<W> column = Within<W>(ux, width), row = Within<W>(uy, height);
+  const U first = uy * pitch + ux * 4u;
+  // The texels at byte `offset` where `inside`, else the border's; a lane
+  // outside loads texel (0, 0) and drops it.
+  auto texels = [&](U offset, IntLanes<W> inside) __attribute__((always_inline)) {
+    const I at = reinterpret_cast<I>(offset) & inside.v;
+    alignas(64) std::int32_t offsets[W];
+    __builtin_memcpy(offsets, &at, sizeof offsets);
+    const IntLanes<W> loaded = [&]<std::size_t... J>(std::index_sequence<J...>) __attribute__((always_inline)) {
+      auto texel = [&](std::size_t j) __attribute__((always_inline)) {
+        std::uint32_t t;
+        __builtin_memcpy(&t, read.bits + offsets[j], 4);
+        return t;
+      };
+      return IntLanes<W>(reinterpret_cast<I>(U{texel(J)...} | opaque));
+    }(std::make_index_sequence<W>{});
+    return IntLanes<W>((loaded.v & inside.v) | (static_cast<std::int32_t>(read.borderTexel) & ~inside.v));
+  };
+  FloatLanes<W> r[4];
+  if (!read.linear) {
+    const IntLanes<W> a = texels(first, column & row);
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) r[k] = Channel(a, kChannelShift[k]);
+  } else {
+    const IntLanes<W> nextColumn = Within<W>(ux + 1u, width), nextRow = Within<W>(uy + 1u, height);
+    Bilinear(texels(first, column & row), texels(first + 4u, nextColumn & row), texels(first + pitch, column & nextRow),
+             texels(first + pitch + 4u, nextColumn & nextRow), fx, fy, r);
+  }
+  return {r[0], r[1], r[2], r[3]};
 }
 }  // namespace lanes_detail
 template <int W>
@@ -379,6 +453,15 @@ ZORAL_LANE vec4<FloatLanes<W>> SampleLanes(const d3d9::SamplerRead* read, const 
   const U beyond = ux | (static_cast<std::uint32_t>(read->width) - 1 - last - ux) | uy |
                    (static_cast<std::uint32_t>(read->height) - 1 - last - uy);
   const IntLanes<W> outside = IntLanes<W>(reinterpret_cast<I>(beyond)) >> 31;
+  if (!AllZero(outside) && lanes_detail::BorderInLanes(*read)) {
+    c = lanes_detail::BorderLanes<W>(*read, ux, uy, fx, fy);
+    const IntLanes<W> wild((x0 == INT32_MIN) | (y0 == INT32_MIN));
+    if (!AllZero(wild)) {
+      for (int j = 0; j < W; ++j)
+        if (wild.v[j]) sampleLane(j);
+    }
+    return c;
+  }
   if (AllZero(IntLanes<W>(~outside.v))) {
     for (int j = 0; j < W; ++j) sampleLane(j);
     return c;
@@ -408,7 +491,7 @@ ZORAL_LANE vec4<FloatLanes<W>> SampleLanes(const d3d9::SamplerRead* read, const 
   using lanes_detail::Channel;
   using lanes_detail::kChannelShift;
   FloatLanes<W> r[4];
-  // (Unrolled, so that each shift is a constant and r stays in registers.)
+  // (Unrolled, as in Bilinear.)
   if (!read->linear || AllZero(BitsOf(fx) | BitsOf(fy))) {
     // The texel itself; when linear, both fractions are +0 in every lane
     // (bits, not a float comparison: see above), and a + (b − a) · 0 is a
@@ -424,15 +507,8 @@ ZORAL_LANE vec4<FloatLanes<W>> SampleLanes(const d3d9::SamplerRead* read, const 
       __builtin_memcpy(&lower[2 * j], bits + offsets[j] + read->pitch, 8);
     }
     using lanes_detail::PairSide;
-    const IntLanes<W> a = PairSide<0, W>(upper, opaque), b = PairSide<1, W>(upper, opaque);
-    const IntLanes<W> d = PairSide<0, W>(lower, opaque), e = PairSide<1, W>(lower, opaque);
-#pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) {
-      // lerp(x, y, t) = x + (y − x) · t: the two rows across, then down.
-      const FloatLanes<W> upper = lerp(Channel(a, kChannelShift[k]), Channel(b, kChannelShift[k]), fx);
-      const FloatLanes<W> lower = lerp(Channel(d, kChannelShift[k]), Channel(e, kChannelShift[k]), fx);
-      r[k] = lerp(upper, lower, fy);
-    }
+    lanes_detail::Bilinear(PairSide<0, W>(upper, opaque), PairSide<1, W>(upper, opaque), PairSide<0, W>(lower, opaque),
+                           PairSide<1, W>(lower, opaque), fx, fy, r);
   }
   c = {r[0], r[1], r[2], r[3]};
   if (!AllZero(outside)) {
