@@ -315,7 +315,7 @@ ZORAL_LANE float4 SampleLanes(const d3d9::SamplerRead* read, const d3d9::Sampler
 // channels turned into floats and weighted a channel of all lanes at a time.
 // A lane whose texels are not all inside the texture reads through Sample,
 // unless the sampler addresses the border, where the lanes' texels outside
-// are the border colour (BorderLanes).
+// are the border colour (BorderRead).
 namespace lanes_detail {
 // Whether every texel of the read's texture lies within a 32-bit byte
 // offset, as the lanes address them.
@@ -359,62 +359,50 @@ ZORAL_LANE void Bilinear(IntLanes<W> a, IntLanes<W> b, IntLanes<W> d, IntLanes<W
   }
 }
 // Whether a read with lanes outside the texture is made in lanes
-// (BorderLanes): both axes address the border, and the texture is at most
+// (BorderRead): both axes address the border, and the texture is at most
 // 2²⁴ texels a side, so that the coordinates Sample folds to ±2²⁴ lie
 // outside it as their own texels do.
 ZORAL_LANE bool BorderInLanes(const d3d9::SamplerRead& read) {
   return read.addressU == D3DTADDRESS_BORDER && read.addressV == D3DTADDRESS_BORDER && read.width <= (1 << 24) &&
          read.height <= (1 << 24);
 }
-// All bits set in the lanes whose index i lies in [0, size): the sign of i
-// and of size − 1 − i, the unsigned lanes wrapping.
+// The read of W lanes from (x0, y0) and fx, fy when the sampler addresses
+// the border: each texel of a lane is its load where it lies inside the
+// texture, else the border colour, weighted as a read inside weights them;
+// rgba holds the lanes' R, then G, B and A. Out of line (LaneBorder.cpp),
+// one function a width compiled for its set: the programs inline every
+// read, and this rarer path inlined into each made them several times slower
+// to compile. Lanes whose x0 or y0 is −2³¹ (NaN, beyond 32 bits) are left
+// for the caller to read through Sample.
+void BorderLanes4(const d3d9::SamplerRead& read, const std::int32_t* x0, const std::int32_t* y0, const float* fx,
+                  const float* fy, float* rgba);
+void BorderLanes8(const d3d9::SamplerRead& read, const std::int32_t* x0, const std::int32_t* y0, const float* fx,
+                  const float* fy, float* rgba);
+void BorderLanes16(const d3d9::SamplerRead& read, const std::int32_t* x0, const std::int32_t* y0, const float* fx,
+                   const float* fy, float* rgba);
 template <int W>
-ZORAL_LANE IntLanes<W> Within(typename Raw<W>::U i, std::uint32_t size) {
-  return IntLanes<W>(~(reinterpret_cast<typename Raw<W>::I>(i | (size - 1 - i)) >> 31));
-}
-// The read of W lanes from (x0, y0) (as unsigned lanes) and fx, fy when the
-// sampler addresses the border: each texel of a lane is its load where it
-// lies inside the texture, else the border colour's bits, and they are
-// weighted as a read inside weights them; the texel of a border colour
-// gives Sample's border floats, as its bytes × (1 / 255). Lanes whose x0 or
-// y0 is −2³¹ (NaN, beyond 32 bits) are Sample's own: its addressing reads
-// texel 0 for NaN, so the caller reads them through it.
-template <int W>
-ZORAL_LANE vec4<FloatLanes<W>> BorderLanes(const d3d9::SamplerRead& read, typename Raw<W>::U ux,
-                                           typename Raw<W>::U uy, FloatLanes<W> fx, FloatLanes<W> fy) {
-  using I = typename Raw<W>::I;
-  using U = typename Raw<W>::U;
-  const std::uint32_t width = read.width, height = read.height, pitch = read.pitch;
-  const std::uint32_t opaque = read.hasAlpha ? 0 : 0xFF000000u;
-  const IntLanes<W> column = Within<W>(ux, width), row = Within<W>(uy, height);
-  const U first = uy * pitch + ux * 4u;
-  // The texels at byte `offset` where `inside`, else the border's; a lane
-  // outside loads texel (0, 0) and drops it.
-  auto texels = [&](U offset, IntLanes<W> inside) __attribute__((always_inline)) {
-    const I at = reinterpret_cast<I>(offset) & inside.v;
-    alignas(64) std::int32_t offsets[W];
-    __builtin_memcpy(offsets, &at, sizeof offsets);
-    const IntLanes<W> loaded = [&]<std::size_t... J>(std::index_sequence<J...>) __attribute__((always_inline)) {
-      auto texel = [&](std::size_t j) __attribute__((always_inline)) {
-        std::uint32_t t;
-        __builtin_memcpy(&t, read.bits + offsets[j], 4);
-        return t;
-      };
-      return IntLanes<W>(reinterpret_cast<I>(U{texel(J)...} | opaque));
-    }(std::make_index_sequence<W>{});
-    return IntLanes<W>((loaded.v & inside.v) | (static_cast<std::int32_t>(read.borderTexel) & ~inside.v));
-  };
-  FloatLanes<W> r[4];
-  if (!read.linear) {
-    const IntLanes<W> a = texels(first, column & row);
-#pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) r[k] = Channel(a, kChannelShift[k]);
+ZORAL_LANE vec4<FloatLanes<W>> BorderRead(const d3d9::SamplerRead& read, const typename Raw<W>::I& x0,
+                                          const typename Raw<W>::I& y0, FloatLanes<W> fx, FloatLanes<W> fy) {
+  alignas(64) std::int32_t xs[W], ys[W];
+  alignas(64) float fxs[W], fys[W], rgba[4 * W];
+  __builtin_memcpy(xs, &x0, sizeof xs);
+  __builtin_memcpy(ys, &y0, sizeof ys);
+  __builtin_memcpy(fxs, &fx.v, sizeof fxs);
+  __builtin_memcpy(fys, &fy.v, sizeof fys);
+  if constexpr (W == 4) {
+    BorderLanes4(read, xs, ys, fxs, fys, rgba);
+  } else if constexpr (W == 8) {
+    BorderLanes8(read, xs, ys, fxs, fys, rgba);
   } else {
-    const IntLanes<W> nextColumn = Within<W>(ux + 1u, width), nextRow = Within<W>(uy + 1u, height);
-    Bilinear(texels(first, column & row), texels(first + 4u, nextColumn & row), texels(first + pitch, column & nextRow),
-             texels(first + pitch + 4u, nextColumn & nextRow), fx, fy, r);
+    static_assert(W == 16);
+    BorderLanes16(read, xs, ys, fxs, fys, rgba);
   }
-  return {r[0], r[1], r[2], r[3]};
+  vec4<FloatLanes<W>> c;
+  __builtin_memcpy(&c.x.v, rgba, sizeof c.x.v);
+  __builtin_memcpy(&c.y.v, rgba + W, sizeof c.y.v);
+  __builtin_memcpy(&c.z.v, rgba + 2 * W, sizeof c.z.v);
+  __builtin_memcpy(&c.w.v, rgba + 3 * W, sizeof c.w.v);
+  return c;
 }
 }  // namespace lanes_detail
 template <int W>
@@ -454,7 +442,7 @@ ZORAL_LANE vec4<FloatLanes<W>> SampleLanes(const d3d9::SamplerRead* read, const 
                    (static_cast<std::uint32_t>(read->height) - 1 - last - uy);
   const IntLanes<W> outside = IntLanes<W>(reinterpret_cast<I>(beyond)) >> 31;
   if (!AllZero(outside) && lanes_detail::BorderInLanes(*read)) {
-    c = lanes_detail::BorderLanes<W>(*read, ux, uy, fx, fy);
+    c = lanes_detail::BorderRead<W>(*read, x0, y0, fx, fy);
     const IntLanes<W> wild((x0 == INT32_MIN) | (y0 == INT32_MIN));
     if (!AllZero(wild)) {
       for (int j = 0; j < W; ++j)
