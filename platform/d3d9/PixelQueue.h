@@ -52,7 +52,18 @@ class PixelQueue {
     triangles_[count_] = &t;
     weights_[count_++] = weights;
   }
+  // `n` pixels side by side from `out` on, of triangle `t`, with their
+  // weights one after another (four floats each); the queue has room for them.
+  void AddWeightedRun(std::uint8_t* out, const FastTriangle& t, const float* weights, int n) {
+    for (int k = 0; k < n; ++k) {
+      out_[count_ + k] = out + 4 * k;
+      triangles_[count_ + k] = &t;
+      weights_[count_ + k] = _mm_load_ps(weights + 4 * k);
+    }
+    count_ += n;
+  }
   bool Full() const { return count_ == kSize; }
+  int Room() const { return kSize - count_; }
 
   // Records every pixel queued from now on into `record` (emptied): its
   // offset from `base`, and its input or its triangle and weights as Note

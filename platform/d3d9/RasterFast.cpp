@@ -23,6 +23,7 @@
 #include "platform/d3d9/PixelQueue.h"
 #include "platform/d3d9/RasterFast.h"
 #include "platform/d3d9/ThreadPool.h"
+#include "platform/d3dx9/LaneIsa.h"
 
 namespace platform::d3d9 {
 namespace {
@@ -266,8 +267,13 @@ void DrawBands(std::size_t vertexCount, const VertexStage& stage, const StageKey
   scratch.keyed = key != nullptr;
 
   const bool depth = target.depth && (state.depthTest || state.depthWrite);
-  const DrawContext cx{state, floats / 4, target.colour->Row(0), target.colour->pitch(),
-                       depth ? target.depth->Row(0) : nullptr, depth ? target.depth->pitch() : 0};
+  const DrawContext cx{state,
+                       floats / 4,
+                       target.colour->Row(0),
+                       target.colour->pitch(),
+                       depth ? target.depth->Row(0) : nullptr,
+                       depth ? target.depth->pitch() : 0,
+                       hlsl::CurrentLaneIsa() == hlsl::LaneIsa::Avx512};
   // A set-up kept, drawn onto the same start, queues the same pixels with the
   // same inputs and leaves the same depth as the last draw of it: the third
   // draw in a row records them, the next ones queue them again.

@@ -52,6 +52,7 @@ struct DrawContext {
   std::int32_t colourPitch;
   std::uint8_t* depthBits;  // null when no depth is tested or written
   std::int32_t depthPitch;
+  bool wide;  // rows of large triangles sixteen pixels at a time (AVX-512)
 };
 
 // Queues the pixels of rows rowBegin .. rowEnd - 1 that triangle `t` covers,

@@ -8,9 +8,10 @@
 // A small triangle (edge values within 32 bits) tests every pixel of its
 // bounds four at a time and gathers the covered ones, so that its few pixels
 // per row still fill whole groups of four; a larger one finds each row's span
-// by dividing and takes its pixels in groups along the row.
+// by dividing and takes its pixels in groups along the row: sixteen at a time
+// with AVX-512 (every lane by the same operations), else four.
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -56,6 +57,31 @@ template <int kLane>
   return _mm_and_si128(quantised, positive);
 }
 
+// Weighted's b0 · v0 + b1 · v1 + b2 · v2 of sixteen lanes, in that order.
+[[gnu::target("avx512f,avx512dq,avx512bw,avx512vl")]] inline __m512 Weighted16(const __m512 (&b)[3],
+                                                                               const __m512 (&v)[3]) {
+  return _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(b[0], v[0]), _mm512_mul_ps(b[1], v[1])), _mm512_mul_ps(b[2], v[2]));
+}
+
+// Pixel k's four floats of `rows` (sixteen pixels each) at values[4k .. 4k + 3].
+// All-lane masked forms: GCC 12 warns of the unmasked ones' undefined lanes.
+[[gnu::target("avx512f,avx512dq,avx512bw,avx512vl")]] inline void Transposed(const __m512 (&rows)[4], float* values) {
+  constexpr __mmask16 kAll = 0xFFFF;
+  const __m512 t0 = _mm512_maskz_unpacklo_ps(kAll, rows[0], rows[1]);
+  const __m512 t1 = _mm512_maskz_unpackhi_ps(kAll, rows[0], rows[1]);
+  const __m512 t2 = _mm512_maskz_unpacklo_ps(kAll, rows[2], rows[3]);
+  const __m512 t3 = _mm512_maskz_unpackhi_ps(kAll, rows[2], rows[3]);
+  // p[m]'s 128-bit part j: pixel 4j + m.
+  const __m512 p0 = _mm512_shuffle_ps(t0, t2, 0x44), p1 = _mm512_shuffle_ps(t0, t2, 0xEE);
+  const __m512 p2 = _mm512_shuffle_ps(t1, t3, 0x44), p3 = _mm512_shuffle_ps(t1, t3, 0xEE);
+  const __m512 u0 = _mm512_maskz_shuffle_f32x4(kAll, p0, p1, 0x44), u1 = _mm512_maskz_shuffle_f32x4(kAll, p2, p3, 0x44);
+  const __m512 u2 = _mm512_maskz_shuffle_f32x4(kAll, p0, p1, 0xEE), u3 = _mm512_maskz_shuffle_f32x4(kAll, p2, p3, 0xEE);
+  _mm512_store_ps(values, _mm512_maskz_shuffle_f32x4(kAll, u0, u1, 0x88));
+  _mm512_store_ps(values + 16, _mm512_maskz_shuffle_f32x4(kAll, u0, u1, 0xDD));
+  _mm512_store_ps(values + 32, _mm512_maskz_shuffle_f32x4(kAll, u2, u3, 0x88));
+  _mm512_store_ps(values + 48, _mm512_maskz_shuffle_f32x4(kAll, u2, u3, 0xDD));
+}
+
 // How a draw treats depth: not at all, the usual test (LESSEQUAL, written),
 // or any other combination of test function and write.
 enum class DepthMode { None, LessEqualWrite, Other };
@@ -78,7 +104,11 @@ class Rows {
     if (t_.small) return DrawSmall(first, last);
     for (int py = first; py <= last; ++py) {
       std::int64_t lo, hi;
-      if (RowSpan(t_, py, lo, hi)) Span(py, static_cast<int>(lo), static_cast<int>(hi));
+      if (!RowSpan(t_, py, lo, hi)) continue;
+      if (kDepth != DepthMode::Other && cx_.wide)
+        Span16(py, static_cast<int>(lo), static_cast<int>(hi));
+      else
+        Span(py, static_cast<int>(lo), static_cast<int>(hi));
     }
   }
 
@@ -178,6 +208,99 @@ class Rows {
         depth[k] = py * cx_.depthPitch + (px + k) * 2;
       }
       Shade(b, (1 << std::min(4, hi - px + 1)) - 1, colour, depth);
+    }
+  }
+
+  // Span and Shade sixteen pixels at a time, each lane by their operations in
+  // their order: the same weights, depth test, 1/q, inputs and queue order.
+  [[gnu::target("avx512f,avx512dq,avx512bw,avx512vl")]] void Span16(int py, int lo, int hi) {
+    const __m512d invArea = _mm512_set1_pd(t_.invArea);
+    const __m512i eight = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+    __m512i e[3][2], step[3];  // each edge's values of the group's pixels 0-7 and 8-15
+    #pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i) {
+      const Edge& edge = t_.edge[i];
+      const __m512i a = _mm512_set1_epi64(edge.a);
+      e[i][0] = _mm512_add_epi64(_mm512_set1_epi64(edge.At(lo, py)), _mm512_mullo_epi64(eight, a));
+      e[i][1] = _mm512_add_epi64(e[i][0], _mm512_maskz_slli_epi64(0xFF, a, 3));
+      step[i] = _mm512_maskz_slli_epi64(0xFF, a, 4);
+    }
+    __m512 z[3], q[3];
+    #pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i) {
+      z[i] = _mm512_set1_ps(_mm_cvtss_f32(z_[i]));
+      q[i] = _mm512_set1_ps(_mm_cvtss_f32(q_[i]));
+    }
+    std::uint8_t* const colourRow = cx_.colourBits + py * cx_.colourPitch;
+    for (int px = lo; px <= hi; px += 16) {
+      __m512 b[3];
+      #pragma GCC unroll 3
+      for (int i = 0; i < 3; ++i) {
+        const __m256 low = _mm512_maskz_cvtpd_ps(0xFF, _mm512_mul_pd(_mm512_cvtepi64_pd(e[i][0]), invArea));
+        const __m256 high = _mm512_maskz_cvtpd_ps(0xFF, _mm512_mul_pd(_mm512_cvtepi64_pd(e[i][1]), invArea));
+        b[i] = _mm512_insertf32x8(_mm512_castps256_ps512(low), high, 1);
+        e[i][0] = _mm512_add_epi64(e[i][0], step[i]);
+        e[i][1] = _mm512_add_epi64(e[i][1], step[i]);
+      }
+      const int n = std::min(16, hi - px + 1);
+      __mmask16 pixels = static_cast<__mmask16>((1u << n) - 1);
+      if constexpr (kDepth == DepthMode::LessEqualWrite) {
+        const __m512 depth = Weighted16(b, z);
+        // DepthValues: 0 unless above 0, 0xFFFF from 1 on, else z · 65535 + 0.5 truncated.
+        const __mmask16 positive = _mm512_cmp_ps_mask(depth, _mm512_setzero_ps(), _CMP_GT_OQ);
+        const __mmask16 full = _mm512_cmp_ps_mask(depth, _mm512_set1_ps(1.0f), _CMP_GE_OQ);
+        __m512i value = _mm512_maskz_cvttps_epi32(
+            0xFFFF,
+            _mm512_add_ps(_mm512_mul_ps(depth, _mm512_set1_ps(65535.0f)), _mm512_set1_ps(0.5f)));
+        value = _mm512_mask_mov_epi32(value, full, _mm512_set1_epi32(0xFFFF));
+        value = _mm512_maskz_mov_epi32(positive, value);
+        const __m256i values = _mm512_maskz_cvtepi32_epi16(0xFFFF, value);
+        auto* stored = reinterpret_cast<std::uint16_t*>(cx_.depthBits + (py * cx_.depthPitch + px * 2));
+        pixels = _mm256_mask_cmple_epu16_mask(pixels, values, _mm256_maskz_loadu_epi16(pixels, stored));
+        _mm256_mask_storeu_epi16(stored, pixels, values);
+      }
+      if (!pixels) continue;
+      const __m512 rq = _mm512_div_ps(_mm512_set1_ps(1.0f), Weighted16(b, q));
+      Queue16(b, rq, pixels, colourRow + px * 4);
+    }
+  }
+
+  // The pixels of `pixels` (a bit each, side by side from `colour` on) queued
+  // in order with weights `b` and 1/q `rq`: by their weights (b0, b1, b2,
+  // 1/q), or with their one varying as Interpolated makes it.
+  [[gnu::target("avx512f,avx512dq,avx512bw,avx512vl")]] void Queue16(const __m512 (&b)[3], __m512 rq,
+                                                                      __mmask16 pixels, std::uint8_t* colour) {
+    __m512 rows[4];  // per pixel: b0, b1, b2, 1/q, or the varying's x, y, z, w
+    if constexpr (kVaryings == 1) {
+      alignas(16) float vq[3][4];
+      #pragma GCC unroll 3
+      for (int i = 0; i < 3; ++i) _mm_store_ps(vq[i], vq_[i]);
+      #pragma GCC unroll 4
+      for (int c = 0; c < 4; ++c) {
+        const __m512 v[3] = {_mm512_set1_ps(vq[0][c]), _mm512_set1_ps(vq[1][c]), _mm512_set1_ps(vq[2][c])};
+        rows[c] = _mm512_mul_ps(Weighted16(b, v), rq);  // Interpolated
+      }
+    } else {
+      rows[0] = b[0], rows[1] = b[1], rows[2] = b[2], rows[3] = rq;
+    }
+    alignas(64) float values[64];
+    Transposed(rows, values);
+    if constexpr (kVaryings > 1) {
+      if (pixels == 0xFFFF && queue_.Room() >= 16) {
+        queue_.AddWeightedRun(colour, t_, values, 16);
+        if (queue_.Full()) queue_.Flush();
+        return;
+      }
+    }
+    for (unsigned left = pixels; left; left &= left - 1) {
+      const int k = __builtin_ctz(left);
+      if constexpr (kVaryings > 1) {
+        queue_.AddWeighted(colour + 4 * k, t_, _mm_load_ps(values + 4 * k));
+      } else {
+        PixelInput& in = queue_.Add(colour + 4 * k);
+        if constexpr (kVaryings == 1) _mm_storeu_ps(&in.TexCoord[0].x, _mm_load_ps(values + 4 * k));
+      }
+      if (queue_.Full()) queue_.Flush();
     }
   }
 

@@ -673,7 +673,10 @@ TEST_F(RenderPaths, NeighbourhoodReadsGiveEachStepsOwnBits) {
   EXPECT_GT(reads, 100000);
 }
 
+// On every instruction set: the fast path's rows take sixteen pixels at a
+// time with AVX-512, four otherwise.
 TEST_F(RenderPaths, ScenesGiveTheSameBytesOnBothPaths) {
+  const hlsl::LaneIsaKept kept;
   struct Size {
     UINT width, height;
   };
@@ -707,15 +710,21 @@ TEST_F(RenderPaths, ScenesGiveTheSameBytesOnBothPaths) {
       std::copy_n(first.begin(), 300, second.begin());
       first.insert(first.end(), second.begin(), second.end());
       auto buffer = SetVertices(first, kSceneFvf);
-      auto [reference, fast] = BothPaths(target.get(), [&] {
-        effect_->SetFloat("gVaryings", static_cast<float>(varyings));
-        DrawScene("hash", 300);
-        device_->SetStreamSource(0, buffer.get(), 300 * 3 * sizeof(SceneVertex), sizeof(SceneVertex));
-        effect_->SetFloat("gVaryings", static_cast<float>(5 - varyings));
-        DrawScene("hash", 300);
-        device_->SetStreamSource(0, buffer.get(), 0, sizeof(SceneVertex));
-      });
-      EXPECT_EQ(reference, fast) << size.width << "x" << size.height << " with " << varyings << " varyings";
+      std::vector<std::uint32_t> reference;
+      for (hlsl::LaneIsa isa : hlsl::AvailableLaneIsas()) {
+        ASSERT_TRUE(hlsl::SetLaneIsa(isa));
+        auto [drawn, fast] = BothPaths(target.get(), [&] {
+          effect_->SetFloat("gVaryings", static_cast<float>(varyings));
+          DrawScene("hash", 300);
+          device_->SetStreamSource(0, buffer.get(), 300 * 3 * sizeof(SceneVertex), sizeof(SceneVertex));
+          effect_->SetFloat("gVaryings", static_cast<float>(5 - varyings));
+          DrawScene("hash", 300);
+          device_->SetStreamSource(0, buffer.get(), 0, sizeof(SceneVertex));
+        });
+        EXPECT_EQ(drawn, fast) << size.width << "x" << size.height << " with " << varyings << " varyings on "
+                               << hlsl::LaneIsaName(isa);
+        reference = std::move(drawn);
+      }
       auto drawn = std::count_if(reference.begin(), reference.end(), [&](std::uint32_t p) {
         return (p & 0xFFFFFF) != 0x203040;
       });
