@@ -9,7 +9,8 @@
 // bounds four at a time and gathers the covered ones, so that its few pixels
 // per row still fill whole groups of four; a larger one finds each row's span
 // by dividing and takes its pixels in groups along the row: sixteen at a time
-// with AVX-512 (every lane by the same operations), else four.
+// when the programs run on AVX-512 and the draw tests depth the usual way or
+// not at all (every lane by the same operations), else four.
 #if defined(__SSE2__)
 #include <immintrin.h>
 
