@@ -55,12 +55,7 @@ class PixelQueue {
   // `n` pixels side by side from `out` on, of triangle `t`, with their
   // weights one after another (four floats each); the queue has room for them.
   void AddWeightedRun(std::uint8_t* out, const FastTriangle& t, const float* weights, int n) {
-    for (int k = 0; k < n; ++k) {
-      out_[count_ + k] = out + 4 * k;
-      triangles_[count_ + k] = &t;
-      weights_[count_ + k] = _mm_load_ps(weights + 4 * k);
-    }
-    count_ += n;
+    for (int k = 0; k < n; ++k) AddWeighted(out + 4 * k, t, _mm_load_ps(weights + 4 * k));
   }
   bool Full() const { return count_ == kSize; }
   int Room() const { return kSize - count_; }

@@ -713,7 +713,7 @@ TEST_F(RenderPaths, ScenesGiveTheSameBytesOnBothPaths) {
       std::vector<std::uint32_t> reference;
       for (hlsl::LaneIsa isa : hlsl::AvailableLaneIsas()) {
         ASSERT_TRUE(hlsl::SetLaneIsa(isa));
-        auto [drawn, fast] = BothPaths(target.get(), [&] {
+        auto [onReference, fast] = BothPaths(target.get(), [&] {
           effect_->SetFloat("gVaryings", static_cast<float>(varyings));
           DrawScene("hash", 300);
           device_->SetStreamSource(0, buffer.get(), 300 * 3 * sizeof(SceneVertex), sizeof(SceneVertex));
@@ -721,9 +721,9 @@ TEST_F(RenderPaths, ScenesGiveTheSameBytesOnBothPaths) {
           DrawScene("hash", 300);
           device_->SetStreamSource(0, buffer.get(), 0, sizeof(SceneVertex));
         });
-        EXPECT_EQ(drawn, fast) << size.width << "x" << size.height << " with " << varyings << " varyings on "
-                               << hlsl::LaneIsaName(isa);
-        reference = std::move(drawn);
+        EXPECT_EQ(onReference, fast) << size.width << "x" << size.height << " with " << varyings << " varyings on "
+                                     << hlsl::LaneIsaName(isa);
+        reference = std::move(onReference);
       }
       auto drawn = std::count_if(reference.begin(), reference.end(), [&](std::uint32_t p) {
         return (p & 0xFFFFFF) != 0x203040;
